@@ -1,0 +1,80 @@
+# JUCE's CMake support hands every module out as an INTERFACE library whose sources compile
+# again inside each target that links it. With a plug-in, a CLI renderer, benchmarks and one test
+# program per layer that would rebuild the framework many times over. Instead the module sources
+# are lifted out of the interface targets and compiled exactly once, into two static libraries:
+#
+#   wrtx_juce_audio  core, events, data structures, audio basics and formats, dsp  (no GUI)
+#   wrtx_juce_ui     graphics, GUI, audio processors and devices, audio utils, cryptography
+#
+# Every target still links the (now source-less) module targets through wrtx_juce_config, so the
+# include paths, the JUCE_MODULE_AVAILABLE_* flags, the configuration below and the system
+# libraries stay identical everywhere, which keeps the one compiled copy ODR-consistent.
+
+find_package(JUCE 7.0.5 EXACT CONFIG REQUIRED)
+
+set(WRTX_JUCE_AUDIO_MODULES
+    juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats juce_dsp)
+set(WRTX_JUCE_UI_MODULES
+    juce_graphics juce_gui_basics juce_gui_extra juce_audio_processors juce_audio_devices
+    juce_audio_utils juce_cryptography)
+
+foreach(module IN LISTS WRTX_JUCE_AUDIO_MODULES WRTX_JUCE_UI_MODULES)
+    get_target_property(module_sources ${module} INTERFACE_SOURCES)
+    if(NOT module_sources)
+        message(FATAL_ERROR "JUCE module ${module} has no sources to compile")
+    endif()
+    set(WRTX_SOURCES_${module} ${module_sources})
+    set_property(TARGET ${module} PROPERTY INTERFACE_SOURCES "")
+endforeach()
+
+add_library(wrtx_juce_config INTERFACE)
+target_link_libraries(wrtx_juce_config INTERFACE
+    juce::juce_audio_utils juce::juce_dsp juce::juce_cryptography
+    juce::pkgconfig_JUCE_CURL_LINUX_DEPS
+    juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+# The module folder goes in as a system path so that warnings stay about our own code.
+target_include_directories(wrtx_juce_config SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
+target_compile_definitions(wrtx_juce_config INTERFACE
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=1
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_USE_LAME_AUDIO_FORMAT=0
+    JUCE_USE_WINDOWS_MEDIA_FORMAT=0
+    JUCE_JACK=1
+    JUCE_ALSA=1
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_PLUGINHOST_AU=0
+    JUCE_PLUGINHOST_LADSPA=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    JucePlugin_Name="Palewick Wraithtone Effect"
+    $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
+target_compile_features(wrtx_juce_config INTERFACE cxx_std_20)
+
+function(wrtx_add_juce_library name)
+    add_library(${name} STATIC)
+    foreach(module IN LISTS ARGN)
+        target_sources(${name} PRIVATE ${WRTX_SOURCES_${module}})
+    endforeach()
+    target_link_libraries(${name} PUBLIC wrtx_juce_config)
+    # Linked into plug-in modules: position independent, and nothing of the framework (its bundled
+    # lilv and VST3 SDK above all) may be exported from our binaries into a host's symbol space.
+    set_target_properties(${name} PROPERTIES
+        POSITION_INDEPENDENT_CODE ON
+        C_VISIBILITY_PRESET hidden
+        CXX_VISIBILITY_PRESET hidden
+        VISIBILITY_INLINES_HIDDEN ON)
+    target_compile_options(${name} PRIVATE -w)
+endfunction()
+
+wrtx_add_juce_library(wrtx_juce_audio ${WRTX_JUCE_AUDIO_MODULES})
+wrtx_add_juce_library(wrtx_juce_ui ${WRTX_JUCE_UI_MODULES})
+target_link_libraries(wrtx_juce_ui PUBLIC wrtx_juce_audio)

@@ -1,0 +1,40 @@
+# The plug-in formats: thin wrappers around the core library.
+
+set(WRTX_FORMATS VST3 LV2 Standalone)
+if(APPLE)
+    list(APPEND WRTX_FORMATS AU)
+    if(WRTX_AAX_SDK_PATH AND EXISTS "${WRTX_AAX_SDK_PATH}")
+        juce_set_aax_sdk_path("${WRTX_AAX_SDK_PATH}")
+        list(APPEND WRTX_FORMATS AAX)
+    endif()
+endif()
+
+# The LV2 URI is part of every saved LV2 session; it must never change.
+set(WRTX_LV2_URI "https://orvelworks.com/plugins/wraithtone-effect")
+
+juce_add_plugin(WraithtoneEffect
+    PRODUCT_NAME "Palewick Wraithtone Effect"
+    PLUGIN_NAME "Palewick Wraithtone Effect"
+    DESCRIPTION "Turns a voice into a ghostly one"
+    VERSION ${PROJECT_VERSION}
+    COMPANY_NAME "Orvelworks"
+    COMPANY_WEBSITE "https://orvelworks.com"
+    BUNDLE_ID "com.orvelworks.wraithtone"
+    PLUGIN_MANUFACTURER_CODE Orvw
+    PLUGIN_CODE Wrtx
+    FORMATS ${WRTX_FORMATS}
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    NEEDS_CURL TRUE
+    NEEDS_WEB_BROWSER FALSE
+    VST3_CATEGORIES Fx Reverb Pitch
+    AU_MAIN_TYPE kAudioUnitType_MusicEffect
+    AAX_CATEGORY AAX_ePlugInCategory_Reverb
+    LV2URI "${WRTX_LV2_URI}"
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_compile_definitions(WraithtoneEffect PUBLIC JucePlugin_LV2URI="${WRTX_LV2_URI}")
+target_link_libraries(WraithtoneEffect PUBLIC wrtx_core)

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# The main job: build the release plug-ins and the renderer, install the plug-ins for this user and
+# render the bundled voice into out/. Runs again in seconds when nothing changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/deps.sh
+
+build=build/release
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DWRTX_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)"
+
+artefacts="$build/WraithtoneEffect_artefacts/Release"
+name="Palewick Wraithtone Effect"
+mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.local/bin"
+rm -rf "$HOME/.vst3/$name.vst3" "$HOME/.lv2/$name.lv2"
+cp -r "$artefacts/VST3/$name.vst3" "$HOME/.vst3/"
+cp -r "$artefacts/LV2/$name.lv2" "$HOME/.lv2/"
+install -m 755 "$artefacts/Standalone/$name" "$HOME/.local/bin/wraithtone-standalone"
+echo "Installed: ~/.vst3/$name.vst3, ~/.lv2/$name.lv2, ~/.local/bin/wraithtone-standalone"
+
+mkdir -p out
+render="$build/bin/wraithtone-render"
+voice=resources/samples/voice.wav
+"$render" "$voice" out/voice-default.wav
+"$render" "$voice" out/voice-dry.wav --set mix=0
+"$render" "$voice" out/voice-live.wav --live
+echo "Rendered: $(ls out/*.wav | tr '\n' ' ')"

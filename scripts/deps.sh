@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need. Quick when they are all there.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config
+    juce-modules-source
+    librubberband-dev libebur128-dev libsodium-dev
+    libcurl4-openssl-dev libasound2-dev libjack-jackd2-dev libfreetype-dev libfontconfig1-dev
+    libpng-dev libjpeg-dev zlib1g-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libgl-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+if [[ "${1:-}" == "--tests" ]]; then
+    # The real-time check, a headless LV2 host and a JACK server that needs no sound card.
+    packages+=(libclang-rt-19-dev jalv jackd2 xvfb sox)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -q
+    apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
