@@ -38,6 +38,7 @@ target_compile_definitions(wrtx_juce_config INTERFACE
     JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
+    JUCE_DISABLE_JUCE_VERSION_PRINTING=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=1
     JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
@@ -56,6 +57,8 @@ target_compile_definitions(wrtx_juce_config INTERFACE
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_MODAL_LOOPS_PERMITTED=0
     JucePlugin_Name="Palewick Wraithtone Effect"
+    # Debug builds send failed assertions through juce::Logger, where the tests catch them.
+    $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>
     $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)
 target_compile_features(wrtx_juce_config INTERFACE cxx_std_20)
 

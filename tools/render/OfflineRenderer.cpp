@@ -1,5 +1,6 @@
 #include "tools/render/OfflineRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -81,6 +82,40 @@ namespace
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (*value)));
         return juce::Result::ok();
     }
+
+    // JUCE's float writer scales by 2^23 - 1 while its readers divide by 2^23, so every pass through
+    // a 24-bit file would move loud samples by one step. Scaling by 2^23 both ways makes a render at
+    // MIX 0 hand back exactly the samples it was given.
+    class ExactWavWriter
+    {
+    public:
+        ExactWavWriter (juce::AudioFormatWriter& w, int channels, int blockSize)
+            : writer (w), samples (static_cast<size_t> (channels), std::vector<int> (static_cast<size_t> (blockSize) + 1))
+        {
+            for (auto& channel : samples)
+                pointers.push_back (channel.data());
+            pointers.push_back (nullptr);
+        }
+
+        bool write (const juce::AudioBuffer<float>& buffer, int start, int count)
+        {
+            for (size_t ch = 0; ch < samples.size(); ++ch)
+            {
+                const auto* in = buffer.getReadPointer (static_cast<int> (ch), start);
+                for (int i = 0; i < count; ++i)
+                {
+                    const auto step = std::clamp (std::lrint (static_cast<double> (in[i]) * 8388608.0), -8388608L, 8388607L);
+                    samples[ch][static_cast<size_t> (i)] = static_cast<int> (step) * 256;  // left-justified 32-bit
+                }
+            }
+            return writer.write (pointers.data(), count);
+        }
+
+    private:
+        juce::AudioFormatWriter& writer;
+        std::vector<std::vector<int>> samples;
+        std::vector<const int*> pointers;
+    };
 
     bool frameIsSilent (const juce::AudioBuffer<float>& buffer, int index)
     {
@@ -167,6 +202,7 @@ juce::Result OfflineRenderer::render (const RenderRequest& request, const Progre
         return juce::Result::fail ("The output file " + quoted (output) + " cannot be written.");
     }
 
+    ExactWavWriter exactWriter (*writer, channels, block);
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
     int64_t consumed = 0;       // input samples fed to the processor
@@ -217,7 +253,7 @@ juce::Result OfflineRenderer::render (const RenderRequest& request, const Progre
 
         if (count > 0)
         {
-            writeFailed = writeFailed || ! writer->writeFromAudioSampleBuffer (buffer, start, count);
+            writeFailed = writeFailed || ! exactWriter.write (buffer, start, count);
             written += count;
         }
 

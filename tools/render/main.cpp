@@ -1,6 +1,8 @@
 #include "plugin/PluginProcessor.h"
 #include "tools/render/OfflineRenderer.h"
 
+#include <juce_events/juce_events.h>
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -34,7 +36,7 @@ int main (int argc, char* argv[])
         return 2;
     }
 
-    const juce::ScopedJuceInitialiser_GUI juce;
+    const juce::ScopedJuceInitialiser_GUI juceRunning;
     const auto interactive = isatty (STDERR_FILENO) != 0;
 
     const OfflineRenderer renderer ([] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); });
