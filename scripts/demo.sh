@@ -17,6 +17,9 @@ rm -rf "$HOME/.vst3/$name.vst3" "$HOME/.lv2/$name.lv2"
 cp -r "$artefacts/VST3/$name.vst3" "$HOME/.vst3/"
 cp -r "$artefacts/LV2/$name.lv2" "$HOME/.lv2/"
 install -m 755 "$artefacts/Standalone/$name" "$HOME/.local/bin/wraithtone-standalone"
+# Hosts find the LV2 by its URI; a bundle whose manifest names another one would be a new plug-in.
+uri="https://orvelworks.com/plugins/wraithtone-effect"
+grep -q "<$uri>" "$HOME/.lv2/$name.lv2/manifest.ttl" || { echo "manifest.ttl does not name $uri" >&2; exit 1; }
 echo "Installed: ~/.vst3/$name.vst3, ~/.lv2/$name.lv2, ~/.local/bin/wraithtone-standalone"
 
 mkdir -p out

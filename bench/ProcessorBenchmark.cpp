@@ -1,0 +1,37 @@
+#include "bench/AudioSeconds.h"
+#include "plugin/PluginProcessor.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int hostBlock = 512;
+
+    // One host block of stereo audio through the whole processor, as the audio thread runs it.
+    void processorAt48kStereo (benchmark::State& state)
+    {
+        WRTXProcessor processor;
+        processor.prepareToPlay (rate, hostBlock);
+
+        juce::AudioBuffer<float> source (2, hostBlock);
+        juce::Random random (1);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < hostBlock; ++i)
+                source.setSample (ch, i, random.nextFloat() - 0.5f);
+
+        juce::AudioBuffer<float> buffer (2, hostBlock);
+        juce::MidiBuffer midi;
+
+        for (auto _ : state)
+        {
+            buffer.makeCopyOf (source, true);
+            processor.processBlock (buffer, midi);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / rate);
+    }
+} // namespace
+
+BENCHMARK (processorAt48kStereo);
