@@ -1,4 +1,5 @@
 #include "plugin/PluginProcessor.h"
+#include "tests/realtime/RealtimeScope.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -6,17 +7,13 @@
 #include <cstdlib>
 #include <limits>
 
-extern "C" void __rtsan_realtime_enter();
-extern "C" void __rtsan_realtime_exit();
-
 namespace
 {
     // What a host's audio callback does, with the sanitizer watching.
     void processAsTheAudioThread (WRTXProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     {
-        __rtsan_realtime_enter();
+        const wrtx::testing::RealtimeScope audioThread;
         processor.processBlock (buffer, midi);
-        __rtsan_realtime_exit();
     }
 
     void setParameter (WRTXProcessor& processor, const char* id, float plainValue)
@@ -31,10 +28,9 @@ TEST (RealtimeSafety, TheSanitizerCatchesAnAllocationOnTheAudioPath)
     // Proves the check below is armed: without it a silent run would prove nothing.
     EXPECT_DEATH (
         {
-            __rtsan_realtime_enter();
+            const wrtx::testing::RealtimeScope audioThread;
             auto* volatile leak = std::malloc (64);
             std::free (leak);
-            __rtsan_realtime_exit();
         },
         "Real-time violation");
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "dsp/BlockShifter.h"
+
+#include <rubberband/RubberBandStretcher.h>
+
+#include <memory>
+#include <vector>
+
+namespace wrtx
+{
+
+/** A live pitch and formant shifter with a fixed block interface: every shift() takes exactly one
+    block per channel and gives exactly one back.
+
+    Built on Rubber Band's R3 real-time stretcher, which does not deliver output a block at a time
+    (most blocks bring a few samples more than went in, now and then one brings half or nothing). An
+    output queue primed with silence at reset rides that out, so that in steady running every block
+    comes back whole; the cushion costs latency, which owners measure, but never alignment. When the
+    queue does run short, the block is delivered as far as it goes, filled with zeros, and the logger
+    hears "insufficient data at output" with the wanted and the delivered count. */
+class LiveShifter final : public BlockShifter
+{
+public:
+    using Logger = RubberBand::RubberBandStretcher::Logger;
+
+    // The option word owners speak; translated to the stretcher's own options.
+    static constexpr int optionWindowShort = 0x00000000;
+    static constexpr int optionWindowMedium = 0x00100000;
+    static constexpr int optionFormantPreserved = 0x01000000;
+    static constexpr int optionChannelsTogether = 0x10000000;
+
+    LiveShifter (size_t sampleRate, size_t channels, std::shared_ptr<Logger> logger, int options);
+
+    size_t getBlockSize() const override { return blockSize; }
+
+    /** One block in, one block out, for every channel. */
+    void shift (const float* const* input, float* const* output) override;
+
+    void setPitchScale (double scale) override;
+    void setFormantScale (double scale) override;
+
+    /** Clears everything and primes the output queue again. */
+    void reset() override;
+
+    /** The stretcher options an option word stands for. */
+    static RubberBand::RubberBandStretcher::Options translate (int options) noexcept;
+
+    static constexpr size_t blockSize = 512;
+
+    /** Samples of silence the output queue holds when steady running starts. */
+    static constexpr size_t cushion = 6 * blockSize;
+
+private:
+    void feed (const float* const* input, size_t count);
+    void pullAvailable();
+
+    std::shared_ptr<Logger> logger;
+    RubberBand::RubberBandStretcher stretcher;
+    size_t channels;
+
+    static constexpr size_t queueSize = 16384;  // a power of two
+    std::vector<std::vector<float>> queue;
+    std::vector<float*> pullPointers;
+    std::vector<std::vector<float>> pullScratch;
+    std::vector<std::vector<float>> zeros;
+    std::vector<const float*> zeroPointers;
+    size_t queueRead = 0;
+    size_t queueCount = 0;
+};
+
+} // namespace wrtx

@@ -1,0 +1,338 @@
+#include "dsp/RbVoice.h"
+
+#include "dsp/LiveShifter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+namespace wrtx
+{
+
+namespace
+{
+    constexpr double ratioStep = 1.0 / 8192.0;
+    constexpr double largestSlewSemitones = 1.5;
+    constexpr int largestRepairableShortfall = 8;
+    constexpr int rebaseThreshold = 1 << 30;
+    constexpr int measurePiece = 128;
+    constexpr int maxPiece = 2048;  // keeps any call well inside the rings
+
+    // Delays measured per (rate, channels, live) for the whole process: one measurement each.
+    struct DelayCache
+    {
+        std::mutex mutex;
+        std::map<std::tuple<int, int, bool>, int> delays;
+        int measurements = 0;
+    };
+
+    DelayCache& delayCache()
+    {
+        static DelayCache cache;
+        return cache;
+    }
+
+    // Every ratio the voice may meet, touched once at preparation.
+    const double warmUpRatios[] {
+        1.0, 0.25, 4.0, 0.5, 2.0, 1.0 / 3.0, 3.0,
+        8.0 - 1.0 * ratioStep, 8.0 - 3.0 * ratioStep, 0.125 + 1.0 * ratioStep, 0.125 + 3.0 * ratioStep,
+        1.0 - ratioStep, 1.0 + ratioStep, 4.0 - ratioStep, 4.0 - 3.0 * ratioStep,
+        0.5 + ratioStep, 0.5 + 3.0 * ratioStep, 1.5 - ratioStep, 5461.0 * ratioStep, 1.0,
+    };
+} // namespace
+
+double RbVoice::quantizeRatio (double ratio) noexcept
+{
+    const auto clamped = std::clamp (ratio, 0.125, 8.0);
+    return std::round (clamped * 8192.0) / 8192.0;
+}
+
+int RbVoice::optionsFor (bool isLive) noexcept
+{
+    return LiveShifter::optionFormantPreserved | LiveShifter::optionChannelsTogether
+         | (isLive ? LiveShifter::optionWindowShort : LiveShifter::optionWindowMedium);
+}
+
+int RbVoice::delayMeasurementsRun()
+{
+    auto& cache = delayCache();
+    const std::lock_guard lock (cache.mutex);
+    return cache.measurements;
+}
+
+int RbVoice::ringSizeFor (int block) noexcept
+{
+    int size = 1;
+    while (size < 4 * block + 10240)
+        size *= 2;
+    return size;
+}
+
+void RbVoice::prepare (double rate, int numChannels, bool isLive)
+{
+    sampleRate = rate;
+    channels = std::clamp (numChannels, 1, 2);
+    live = isLive;
+
+    auto newLogger = std::make_shared<QuietLogger>();
+    auto newShifter = std::make_unique<LiveShifter> (static_cast<size_t> (std::lround (rate)),
+                                                     static_cast<size_t> (channels), newLogger, optionsFor (live));
+    logger = std::move (newLogger);
+    setShifter (std::move (newShifter));
+
+    warmUp();
+
+    int delay = 0;
+    {
+        auto& cache = delayCache();
+        const std::lock_guard lock (cache.mutex);
+        const auto key = std::make_tuple (static_cast<int> (std::lround (rate)), channels, live);
+
+        if (const auto found = cache.delays.find (key); found != cache.delays.end())
+            delay = found->second;
+        else
+        {
+            delay = cache.delays[key] = measureDelay();
+            ++cache.measurements;
+        }
+    }
+
+    measuredDelay = alignedDelay = delay;
+    reset();
+}
+
+void RbVoice::setShifter (std::unique_ptr<BlockShifter> replacement)
+{
+    shifter = std::move (replacement);
+    blockSize = static_cast<int> (shifter->getBlockSize());
+
+    const auto ringSize = static_cast<size_t> (ringSizeFor (blockSize));
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        blockIn[ch].assign (static_cast<size_t> (blockSize), 0.0f);
+        blockOut[ch].assign (static_cast<size_t> (blockSize), 0.0f);
+        flushOut[ch].assign (512, 0.0f);
+        inRing[ch].assign (ringSize, 0.0f);
+        outRing[ch].assign (ringSize, 0.0f);
+        blockInPointers[ch] = blockIn[ch].data();
+        blockOutPointers[ch] = blockOut[ch].data();
+    }
+    silence.assign (512, 0.0f);
+    ringMask = static_cast<int> (ringSize) - 1;
+}
+
+void RbVoice::warmUp()
+{
+    for (auto& channel : blockIn)
+        std::fill (channel.begin(), channel.end(), 0.0f);
+
+    for (const auto ratio : warmUpRatios)
+    {
+        shifter->setPitchScale (quantizeRatio (ratio));
+        shifter->setFormantScale (1.0);
+        for (int i = 0; i < 3; ++i)
+            shifter->shift (blockInPointers.data(), blockOutPointers.data());
+    }
+
+    shifter->setPitchScale (1.0);
+    pitchRatio = formantScale = 1.0;
+}
+
+void RbVoice::reset()
+{
+    if (shifter == nullptr)
+        return;
+
+    pitchRatio = formantScale = 1.0;
+    shifter->setPitchScale (1.0);
+    shifter->setFormantScale (1.0);
+    shifter->reset();
+
+    targetRatio = appliedRatio = pitchRatio;
+    shifter->setPitchScale (pitchRatio);
+    shifter->setFormantScale (formantScale);
+
+    for (auto& channel : blockIn)
+        std::fill (channel.begin(), channel.end(), 0.0f);
+    shifter->shift (blockInPointers.data(), blockOutPointers.data());
+
+    flushRemaining = 0;
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        std::fill (inRing[ch].begin(), inRing[ch].end(), 0.0f);
+        std::fill (outRing[ch].begin(), outRing[ch].end(), 0.0f);
+    }
+
+    inRead = inWrite = outRead = 0;
+    outWrite = blockSize + alignedDelay - measuredDelay + 8;
+    gapLength = 0;
+}
+
+int RbVoice::measureDelay()
+{
+    alignedDelay = measuredDelay = 0;
+    pitchRatio = formantScale = 1.0;
+    reset();
+
+    const auto n = std::max (static_cast<int> (0.6 * sampleRate), 8 * blockSize);
+    if (n <= 0)
+        return 0;
+
+    // Reproducible white noise in [-0.25, 0.25).
+    std::vector<float> x (static_cast<size_t> (n));
+    uint32_t state = 0x2545F491u;
+    for (auto& sample : x)
+    {
+        state = 1664525u * state + 1013904223u;
+        sample = static_cast<float> ((static_cast<double> (state >> 8) / 16777216.0 - 0.5) * 0.5);
+    }
+
+    std::vector<float> y0 (static_cast<size_t> (n)), y1 (static_cast<size_t> (n));
+    for (int start = 0; start < n; start += measurePiece)
+    {
+        const auto count = std::min (measurePiece, n - start);
+        const float* in[] { x.data() + start, x.data() + start };
+        float* out[] { y0.data() + start, y1.data() + start };
+        process (in, out, count, true);
+    }
+
+    const auto lags = std::min (n / 2, 16384);
+    auto best = -1.0e30;
+    int bestLag = 0;
+
+    for (int d = 0; d < lags; ++d)
+    {
+        double correlation = 0.0;
+        for (int i = lags; i < n; i += 3)
+            correlation += static_cast<double> (y0[static_cast<size_t> (i)]) * static_cast<double> (x[static_cast<size_t> (i - d)]);
+
+        if (correlation > best)
+        {
+            best = correlation;
+            bestLag = d;
+        }
+    }
+
+    return bestLag;
+}
+
+void RbVoice::process (const float* const* in, float* const* out, int n, bool active) noexcept
+{
+    if (shifter == nullptr || n <= 0)
+    {
+        for (int ch = 0; ch < channels; ++ch)
+            std::fill (out[ch], out[ch] + std::max (0, n), 0.0f);
+        return;
+    }
+
+    if (active)
+        flushRemaining = 2 * blockSize + alignedDelay;
+
+    for (int done = 0; done < n;)
+    {
+        const auto count = std::min (maxPiece, n - done);
+
+        for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
+            for (int i = 0; i < count; ++i)
+                inRing[ch][static_cast<size_t> ((inWrite + i) & ringMask)] = in[ch][done + i];
+        inWrite += count;
+
+        while (inWrite - inRead >= blockSize)
+            runBlock();
+
+        const auto available = outWrite - outRead;
+        const auto copied = std::clamp (available, 0, count);
+
+        for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
+        {
+            for (int i = 0; i < copied; ++i)
+                out[ch][done + i] = outRing[ch][static_cast<size_t> ((outRead + i) & ringMask)];
+            std::fill (out[ch] + done + copied, out[ch] + done + count, 0.0f);
+        }
+        outRead += copied;
+
+        rebase();
+        done += count;
+    }
+}
+
+void RbVoice::runBlock() noexcept
+{
+    for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            blockIn[ch][static_cast<size_t> (i)] = inRing[ch][static_cast<size_t> ((inRead + i) & ringMask)];
+    inRead += blockSize;
+
+    slewPitch();
+
+    logger->got = -1;
+    shifter->shift (blockInPointers.data(), blockOutPointers.data());
+
+    for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            outRing[ch][static_cast<size_t> ((outWrite + i) & ringMask)] = blockOut[ch][static_cast<size_t> (i)];
+
+    repairPendingGap();
+
+    // A block a few samples short leaves a hole that would click; it is bridged once the sample
+    // after it exists, that is after the next block. Longer holes are left as they came.
+    const auto got = logger->got;
+    if (got > 0 && blockSize - got <= largestRepairableShortfall)
+    {
+        gapStart = outWrite + got;
+        gapLength = blockSize - got;
+    }
+
+    outWrite += blockSize;
+}
+
+void RbVoice::slewPitch() noexcept
+{
+    if (targetRatio == appliedRatio)
+        return;
+
+    const auto semitones = 12.0 * std::log2 (targetRatio / appliedRatio);
+    const auto step = std::clamp (semitones, -largestSlewSemitones, largestSlewSemitones);
+
+    appliedRatio = std::abs (step - semitones) < 1e-9 ? quantizeRatio (targetRatio)
+                                                      : quantizeRatio (appliedRatio * std::exp2 (step / 12.0));
+    shifter->setPitchScale (appliedRatio);
+}
+
+void RbVoice::repairPendingGap() noexcept
+{
+    if (gapLength <= 0)
+        return;
+
+    if (outRead <= gapStart)
+    {
+        for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
+        {
+            auto& ring = outRing[ch];
+            const auto a = ring[static_cast<size_t> ((gapStart - 1) & ringMask)];
+            const auto b = ring[static_cast<size_t> ((gapStart + gapLength) & ringMask)];
+            for (int k = 1; k <= gapLength; ++k)
+                ring[static_cast<size_t> ((gapStart + k - 1) & ringMask)]
+                    = a + static_cast<float> (k) * (b - a) / static_cast<float> (gapLength + 1);
+        }
+    }
+
+    gapLength = 0;
+}
+
+void RbVoice::rebase() noexcept
+{
+    if (inRead <= rebaseThreshold)
+        return;
+
+    const auto offset = inRead & ~ringMask;
+    inRead -= offset;
+    inWrite -= offset;
+    outRead -= offset;
+    outWrite -= offset;
+    gapStart -= offset;
+}
+
+} // namespace wrtx

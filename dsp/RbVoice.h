@@ -1,0 +1,85 @@
+#pragma once
+
+#include "dsp/BlockShifter.h"
+#include "dsp/QuietLogger.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace wrtx
+{
+
+/** The pitch and formant shifter of the voice engine as a stream: any number of samples per call,
+    with a constant delay that the voice measures itself. It slews pitch changes, repairs the short
+    blocks the shifter now and then delivers, and keeps the library quiet.
+
+    Between calls the owner writes targetRatio (and pitchRatio), changes formants through the
+    shifter's setFormantScale (storing the scale in formantScale), reads measuredDelay,
+    flushRemaining, silence and flushOut, and may set alignedDelay followed by reset(). */
+class RbVoice
+{
+public:
+    /** Off the audio thread: builds the shifter and buffers, warms up, finds the delay, resets. */
+    void prepare (double sampleRate, int channels, bool live);
+
+    /** Clears the audio state; keeps the buffers and both delays. Allocates nothing. */
+    void reset();
+
+    /** n samples of each channel in, n out. Audio thread: no allocation, no lock. */
+    void process (const float* const* in, float* const* out, int n, bool active) noexcept;
+
+    /** Runs the shifter over its whole range of ratios so that nothing is first touched later. */
+    void warmUp();
+
+    /** The delay of the voice at ratio 1.0, found by correlating noise with its shifted self. */
+    int measureDelay();
+
+    /** Clamps a ratio to 0.125..8 and rounds it to a multiple of 1/8192, halves away from zero. */
+    static double quantizeRatio (double ratio) noexcept;
+
+    /** The shifter's option word: formants preserved, channels together, medium window unless live. */
+    static int optionsFor (bool live) noexcept;
+
+    /** How many delay measurements this process has run (one per rate, channel count and window). */
+    static int delayMeasurementsRun();
+
+    /** Replaces the shifter (a test's stand-in); the owner resets afterwards. */
+    void setShifter (std::unique_ptr<BlockShifter> replacement);
+
+    std::unique_ptr<BlockShifter> shifter;
+    std::shared_ptr<QuietLogger> logger;
+
+    std::array<std::vector<float>, 2> flushOut;
+    std::vector<float> silence;
+
+    double sampleRate = 0.0;
+    double pitchRatio = 1.0;
+    double formantScale = 1.0;
+    double targetRatio = 1.0;
+    double appliedRatio = 1.0;
+    int flushRemaining = 0;
+    int channels = 1;
+    int blockSize = 512;
+    int alignedDelay = 0;
+    int measuredDelay = 0;
+    bool live = false;
+
+    /** The ring size for a block size: the smallest power of two of at least 4 blocks + 10240. */
+    static int ringSizeFor (int blockSize) noexcept;
+
+private:
+    void runBlock() noexcept;
+    void slewPitch() noexcept;
+    void repairPendingGap() noexcept;
+    void rebase() noexcept;
+
+    std::array<std::vector<float>, 2> inRing, outRing, blockIn, blockOut;
+    std::array<const float*, 2> blockInPointers {};
+    std::array<float*, 2> blockOutPointers {};
+    int ringMask = 0;
+    int inRead = 0, inWrite = 0, outRead = 0, outWrite = 0;
+    int gapStart = 0, gapLength = 0;
+};
+
+} // namespace wrtx

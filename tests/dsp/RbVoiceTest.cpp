@@ -1,0 +1,234 @@
+#include "dsp/RbVoice.h"
+#include "tests/support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using wrtx::RbVoice;
+
+namespace
+{
+    std::vector<float> runMono (RbVoice& voice, const std::vector<float>& input, int callSize)
+    {
+        std::vector<float> output (input.size());
+        for (size_t start = 0; start < input.size(); start += static_cast<size_t> (callSize))
+        {
+            const auto count = std::min (static_cast<size_t> (callSize), input.size() - start);
+            const float* in[] { input.data() + start, input.data() + start };
+            float* out[] { output.data() + start, nullptr };
+            voice.process (in, out, static_cast<int> (count), true);
+        }
+        return output;
+    }
+
+    size_t loudestSample (const std::vector<float>& signal)
+    {
+        size_t best = 0;
+        for (size_t i = 0; i < signal.size(); ++i)
+            if (std::abs (signal[i]) > std::abs (signal[best]))
+                best = i;
+        return best;
+    }
+
+    std::vector<float> noise (size_t length, int seed)
+    {
+        juce::Random random (seed);
+        std::vector<float> x (length);
+        for (auto& sample : x)
+            sample = random.nextFloat() * 0.5f - 0.25f;
+        return x;
+    }
+
+    // Passes its input straight through; told to, it delivers a block short, as the real one may.
+    class ShortBlockShifter final : public wrtx::BlockShifter
+    {
+    public:
+        explicit ShortBlockShifter (std::shared_ptr<wrtx::QuietLogger> log) : logger (std::move (log)) {}
+
+        size_t getBlockSize() const override { return 512; }
+        void setPitchScale (double) override {}
+        void setFormantScale (double) override {}
+        void reset() override { blocks = 0; }
+
+        void shift (const float* const* input, float* const* output) override
+        {
+            std::copy (input[0], input[0] + 512, output[0]);
+            if (blocks++ == shortBlock)
+            {
+                std::fill (output[0] + 512 - shortfall, output[0] + 512, 0.0f);
+                logger->log ("insufficient data at output", 512.0, 512.0 - shortfall);
+            }
+        }
+
+        int shortBlock = -1;
+        int shortfall = 0;
+
+    private:
+        std::shared_ptr<wrtx::QuietLogger> logger;
+        int blocks = 0;
+    };
+
+    class PreparedVoice : public ::testing::Test
+    {
+    protected:
+        static RbVoice& voice()
+        {
+            static RbVoice prepared = []
+            {
+                RbVoice v;
+                v.prepare (48000.0, 1, false);
+                return v;
+            }();
+            return prepared;
+        }
+
+        void SetUp() override
+        {
+            auto& v = voice();
+            v.alignedDelay = v.measuredDelay;
+            v.reset();
+        }
+    };
+} // namespace
+
+TEST_F (PreparedVoice, AnImpulseLeavesTheMeasuredDelayLaterAndAlignedDelayMovesIt)
+{
+    auto& v = voice();
+    ASSERT_GT (v.measuredDelay, v.blockSize);  // at least the wrapper's own block
+
+    std::vector<float> impulse (static_cast<size_t> (v.measuredDelay) + 8192, 0.0f);
+    impulse[100] = 1.0f;
+
+    const auto out = runMono (v, impulse, 128);
+    EXPECT_NEAR (static_cast<double> (loudestSample (out)), 100.0 + v.measuredDelay, 2.0);
+
+    for (const auto k : { 1, 37, 500 })
+    {
+        v.alignedDelay = v.measuredDelay + k;
+        v.reset();
+        const auto moved = runMono (v, impulse, 128);
+        EXPECT_EQ (static_cast<int> (loudestSample (moved)), static_cast<int> (loudestSample (out)) + k) << "k " << k;
+    }
+}
+
+TEST (RbVoice, CallSizesDoNotChangeTheStream)
+{
+    // Fresh voices: the stretcher's reset does not forget every trace of earlier pitch changes, so
+    // only voices with the same history can be compared sample for sample.
+    const auto input = noise (30000, 3);
+    auto streamFor = [&] (int callSize)
+    {
+        RbVoice voice;
+        voice.prepare (48000.0, 1, false);
+        voice.targetRatio = voice.pitchRatio = RbVoice::quantizeRatio (std::exp2 (-3.0 / 12.0));
+        return runMono (voice, input, callSize);
+    };
+
+    const auto reference = streamFor (1);
+    ASSERT_GT (*std::max_element (reference.begin(), reference.end()), 0.01f);
+    for (const auto callSize : { 32, 128, 4096 })
+        EXPECT_EQ (streamFor (callSize), reference) << "call size " << callSize;
+}
+
+TEST_F (PreparedVoice, PitchStepsAreSlewedAtOneAndAHalfSemitonesPerBlock)
+{
+    auto& v = voice();
+    const std::vector<float> block (512, 0.0f);
+
+    struct Case { double target; int blocksToArrive; };
+    const Case cases[] { { 0.5, 8 }, { 0.25, 17 }, { RbVoice::quantizeRatio (std::exp2 (1.0 / 12.0)), 1 } };
+
+    for (const auto& c : cases)
+    {
+        v.reset();
+        v.targetRatio = v.pitchRatio = c.target;
+
+        for (int b = 1; b <= c.blocksToArrive; ++b)
+        {
+            runMono (v, block, 512);
+            EXPECT_EQ (std::round (v.appliedRatio * 8192.0), v.appliedRatio * 8192.0) << "block " << b;
+            if (b < c.blocksToArrive)
+            {
+                EXPECT_NE (v.appliedRatio, c.target) << "block " << b;
+            }
+        }
+        EXPECT_EQ (v.appliedRatio, c.target) << "target " << c.target;
+    }
+}
+
+TEST_F (PreparedVoice, RatiosBeyondThreeOctavesAreHeldAtTheLimits)
+{
+    auto& v = voice();
+    const std::vector<float> blocks (512 * 40, 0.0f);
+
+    const std::pair<double, double> cases[] { { 0.05, 0.125 }, { 20.0, 8.0 } };
+    for (const auto& [asked, held] : cases)
+    {
+        v.reset();
+        v.targetRatio = v.pitchRatio = asked;
+        runMono (v, blocks, 512);
+        EXPECT_EQ (v.appliedRatio, held);
+    }
+
+    EXPECT_EQ (RbVoice::quantizeRatio (1.0 + 0.5 / 8192.0), 1.0 + 1.0 / 8192.0);  // halves away from zero
+    EXPECT_EQ (RbVoice::quantizeRatio (0.0), 0.125);
+}
+
+TEST (RbVoice, AShortBlockOfAFewSamplesIsBridgedByAStraightLine)
+{
+    struct Case { int shortfall; bool bridged; };
+    const Case cases[] { { 3, true }, { 8, true }, { 9, false } };
+
+    for (const auto& c : cases)
+    {
+        RbVoice voice;
+        voice.logger = std::make_shared<wrtx::QuietLogger>();
+        auto fake = std::make_unique<ShortBlockShifter> (voice.logger);
+        fake->shortBlock = 2;
+        fake->shortfall = c.shortfall;
+        voice.setShifter (std::move (fake));
+        voice.reset();
+
+        // A ramp: a straight-line repair gives back exactly what the shifter dropped.
+        std::vector<float> ramp (512 * 6);
+        for (size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = static_cast<float> (i) / 4096.0f;
+
+        const auto out = runMono (voice, ramp, 100);
+        const auto delay = 512 + 8;
+        const auto holeStart = 1 * 512 + 512 - c.shortfall;  // the voice's reset ran the fake's block 0
+
+        for (int i = holeStart; i < holeStart + c.shortfall; ++i)
+        {
+            const auto expected = c.bridged ? ramp[static_cast<size_t> (i)] : 0.0f;
+            EXPECT_NEAR (out[static_cast<size_t> (i + delay)], expected, 1.0e-6f) << "shortfall " << c.shortfall << " sample " << i;
+        }
+        EXPECT_EQ (out[static_cast<size_t> (holeStart - 1 + delay)], ramp[static_cast<size_t> (holeStart - 1)]);
+    }
+}
+
+TEST (RbVoice, VoicesOfOneConfigurationMeasureTheirDelayOnce)
+{
+    const auto before = RbVoice::delayMeasurementsRun();
+
+    RbVoice first, second, shortWindow;
+    first.prepare (32000.0, 1, false);
+    EXPECT_EQ (RbVoice::delayMeasurementsRun(), before + 1);
+
+    second.prepare (32000.0, 1, false);
+    EXPECT_EQ (RbVoice::delayMeasurementsRun(), before + 1);
+    EXPECT_EQ (second.measuredDelay, first.measuredDelay);
+
+    shortWindow.prepare (32000.0, 1, true);
+    EXPECT_EQ (RbVoice::delayMeasurementsRun(), before + 2);
+    EXPECT_LT (shortWindow.measuredDelay, first.measuredDelay);  // the short window answers sooner
+}
+
+TEST (RbVoice, TheOptionWordAsksForFormantsChannelsTogetherAndTheWindow)
+{
+    EXPECT_EQ (RbVoice::optionsFor (false), 0x11100000);
+    EXPECT_EQ (RbVoice::optionsFor (true), 0x11000000);
+    EXPECT_EQ (RbVoice::ringSizeFor (512), 16384);
+}

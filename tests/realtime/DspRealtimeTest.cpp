@@ -1,0 +1,35 @@
+#include "dsp/RbVoice.h"
+#include "tests/realtime/RealtimeScope.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cmath>
+#include <vector>
+
+TEST (RealtimeSafety, ThePitchVoiceProcessesWithoutAllocatingOrLocking)
+{
+    for (const auto live : { false, true })
+    {
+        wrtx::RbVoice voice;
+        voice.prepare (48000.0, 1, live);
+
+        std::vector<float> in (4096), out (4096);
+        juce::Random random (4);
+        for (auto& sample : in)
+            sample = random.nextFloat() - 0.5f;
+
+        const float* inputs[] { in.data(), in.data() };
+        float* outputs[] { out.data(), nullptr };
+
+        int round = 0;
+        for (const auto callSize : { 1, 32, 128, 511, 4096 })
+        {
+            // What the engine does between calls: a new pitch, a new formant scale.
+            voice.targetRatio = voice.pitchRatio = wrtx::RbVoice::quantizeRatio (std::exp2 ((round++ % 7 - 3) * 2.0 / 12.0));
+            const wrtx::testing::RealtimeScope audioThread;
+            voice.shifter->setFormantScale (1.0 + 0.1 * round);
+            voice.process (inputs, outputs, callSize, true);
+        }
+    }
+}
