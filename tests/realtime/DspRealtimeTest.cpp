@@ -1,3 +1,4 @@
+#include "dsp/AtRate.h"
 #include "dsp/RbVoice.h"
 #include "tests/realtime/RealtimeScope.h"
 
@@ -30,6 +31,23 @@ TEST (RealtimeSafety, ThePitchVoiceProcessesWithoutAllocatingOrLocking)
             const wrtx::testing::RealtimeScope audioThread;
             voice.shifter->setFormantScale (1.0 + 0.1 * round);
             voice.process (inputs, outputs, callSize, true);
+        }
+    }
+}
+
+TEST (RealtimeSafety, TheFixedRateRunnerProcessesWithoutAllocatingOrLocking)
+{
+    for (const auto& [host, internal] : { std::pair { 44100.0, 48000.0 }, std::pair { 48000.0, 96000.0 }, std::pair { 192000.0, 48000.0 } })
+    {
+        orveldsp::AtRate runner;
+        runner.prepare (host, internal, 60);
+
+        std::vector<float> left (4096, 0.25f), right (4096, -0.25f);
+        for (const auto blockSize : { 1, 255, 256, 257, 4096 })
+        {
+            const wrtx::testing::RealtimeScope audioThread;
+            runner.process (left.data(), right.data(), left.data(), right.data(), blockSize,
+                            [] (float* l, float* r, int count) { for (int i = 0; i < count; ++i) r[i] = -l[i]; });
         }
     }
 }
