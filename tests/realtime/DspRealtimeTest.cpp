@@ -1,4 +1,5 @@
 #include "dsp/AtRate.h"
+#include "dsp/HallReverb.h"
 #include "dsp/RbVoice.h"
 #include "tests/realtime/RealtimeScope.h"
 
@@ -48,6 +49,25 @@ TEST (RealtimeSafety, TheFixedRateRunnerProcessesWithoutAllocatingOrLocking)
             const wrtx::testing::RealtimeScope audioThread;
             runner.process (left.data(), right.data(), left.data(), right.data(), blockSize,
                             [] (float* l, float* r, int count) { for (int i = 0; i < count; ++i) r[i] = -l[i]; });
+        }
+    }
+}
+
+TEST (RealtimeSafety, TheHallProcessesWithoutAllocatingOrLocking)
+{
+    for (const auto rate : { 48000.0, 44100.0, 96000.0 })
+    {
+        orveldsp::HallReverb hall;
+        hall.prepare (rate);
+        hall.setShape (1.0f, 0.0f, 0.59053034f, 0.0f);
+
+        std::vector<float> left (4096, 0.1f), right (4096, -0.1f);
+        int round = 0;
+        for (const auto blockSize : { 1, 2, 63, 64, 127, 512, 4096 })
+        {
+            const wrtx::testing::RealtimeScope audioThread;
+            hall.setDecay (orveldsp::HallReverb::decayForSeconds (2.0f + static_cast<float> (round++)));
+            hall.process (left.data(), right.data(), left.data(), right.data(), blockSize);
         }
     }
 }
