@@ -1,12 +1,15 @@
 #include "dsp/AtRate.h"
 #include "dsp/HallReverb.h"
 #include "dsp/RbVoice.h"
+#include "dsp/SwellVerb.h"
 #include "tests/realtime/RealtimeScope.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 TEST (RealtimeSafety, ThePitchVoiceProcessesWithoutAllocatingOrLocking)
@@ -70,4 +73,39 @@ TEST (RealtimeSafety, TheHallProcessesWithoutAllocatingOrLocking)
             hall.process (left.data(), right.data(), left.data(), right.data(), blockSize);
         }
     }
+}
+
+TEST (RealtimeSafety, TheSwellConvolvesAndTakesOverNewResponsesWithoutAllocatingOrLocking)
+{
+    wrtx::SwellVerb swell;
+    swell.prepare (48000.0, 512, { 48000, 45 });
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto processBlocks = [&] (int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            buffer.clear();
+            buffer.setSample (0, 0, 0.5f);
+            juce::dsp::AudioBlock<float> block (buffer);
+            const wrtx::testing::RealtimeScope audioThread;
+            swell.request ({ 48000, 60 });
+            swell.process (block);
+        }
+    };
+
+    processBlocks (4);
+
+    // Let the loader finish the new response, then hand it over and crossfade on the audio thread.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (! swell.hasPendingResponse() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    ASSERT_TRUE (swell.hasPendingResponse());
+
+    for (int round = 0; round < 40; ++round)
+    {
+        processBlocks (4);
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));  // the convolution builds its engine meanwhile
+    }
+    EXPECT_FALSE (swell.hasPendingResponse());
 }

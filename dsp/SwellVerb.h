@@ -1,0 +1,82 @@
+#pragma once
+
+#include "dsp/HallReverb.h"
+#include "dsp/SwellShape.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <memory>
+
+namespace wrtx
+{
+
+/** HAUNT: a reversed hall tail that rises into each phrase. Renders the hall's impulse response,
+    reverses it, fades its start in and pads it so that its loud end falls exactly at the look-ahead,
+    then convolves the voice with it.
+
+    A changed shape is rendered on the loader thread and handed to the audio thread without a lock
+    (through pendingReady); the audio thread never renders unless the host renders offline, in which
+    case the new response is made within the block that first asks for it. */
+class SwellVerb : private juce::Thread
+{
+public:
+    SwellVerb();
+    ~SwellVerb() override;
+
+    /** Off the audio thread: stops the loader, renders the first response, starts the loader. */
+    void prepare (double sampleRate, int maxBlock, const SwellShape& shape);
+
+    /** Audio thread, once per block: only records the shape asked for. */
+    void request (const SwellShape& shape) noexcept;
+
+    /** Audio thread: convolves the two channels of the block in place. */
+    void process (juce::dsp::AudioBlock<float>& block);
+
+    /** Clears the convolution's state. */
+    void reset();
+
+    /** Asks the loader to exit, wakes it and waits for it. */
+    void stopLoader();
+
+    /** The swell length in samples: 0.05 to 2 s with HAUNT, never beyond the look-ahead. */
+    static int swellLength (double sampleRate, const SwellShape& shape) noexcept;
+
+    /** `count` samples of the hall's stereo impulse response from its onset. */
+    static juce::AudioBuffer<float> hallResponse (double sampleRate, const SwellShape& shape,
+                                                  orveldsp::HallReverb& hall, int count);
+
+    /** The swell response: length + 1 samples, ending on the reversed hall's loud onset. */
+    static juce::AudioBuffer<float> render (double sampleRate, const SwellShape& shape, orveldsp::HallReverb& hall);
+
+    /** The host's offline-rendering flag, written by the processor before every block. */
+    std::atomic<bool> offline { false };
+
+    /** Responses the loader has finished and handed on (cancelled ones do not count). */
+    std::atomic<int> responsesMade { 0 };
+
+    bool isPrepared() const noexcept { return prepared; }
+    SwellShape installedShape() const noexcept { return { installedLength.load(), installedAmount.load() }; }
+    bool hasPendingResponse() const noexcept { return pendingReady.load (std::memory_order_acquire); }
+
+private:
+    void run() override;
+    SwellShape requestedShape() const noexcept;
+    void loadIntoConvolution (juce::AudioBuffer<float>&& response);
+
+    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 1024 } };
+    std::unique_ptr<orveldsp::HallReverb> loaderHall, audioHall;
+
+    std::atomic<int> requestedLength { 48000 }, requestedAmount { 45 };
+    std::atomic<int> installedLength { -1 }, installedAmount { -1 };
+    juce::AudioBuffer<float> pending;
+    std::atomic<bool> pendingReady { false };
+
+    bool prepared = false;
+    double sampleRate = 48000.0;
+    juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
+};
+
+} // namespace wrtx

@@ -1,0 +1,166 @@
+#include "dsp/SwellVerb.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using wrtx::SwellShape;
+using wrtx::SwellVerb;
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+
+    // Waits for a condition the loader thread brings about, never longer than the bound.
+    template <typename Condition>
+    bool eventually (Condition&& condition, std::chrono::milliseconds bound = std::chrono::seconds (20))
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        return true;
+    }
+
+    // One block with an impulse at its start through the swell.
+    juce::AudioBuffer<float> impulseBlock (SwellVerb& swell)
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        buffer.clear();
+        buffer.setSample (0, 0, 1.0f);
+        buffer.setSample (1, 0, 1.0f);
+        juce::dsp::AudioBlock<float> audio (buffer);
+        swell.process (audio);
+        return buffer;
+    }
+
+    bool sameAudio (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, float tolerance)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                if (std::abs (a.getSample (ch, i) - b.getSample (ch, i)) > tolerance)
+                    return false;
+        return true;
+    }
+
+    // A swell that starts right away (look-ahead shorter than the swell) and one that starts late.
+    const SwellShape startsAtOnce { 1000, 50 };
+    const SwellShape startsLate { 4000, 2 };
+} // namespace
+
+TEST (SwellVerb, TheSwellLastsWithHauntUpToTwoSecondsButNeverBeyondTheLookAhead)
+{
+    struct Case { SwellShape shape; int samples; };
+    const Case cases[] {
+        { { 48000, 45 }, 43200 }, { { 96000, 0 }, 2400 }, { { 200000, 100 }, 96000 }, { { 16383, 100 }, 16383 },
+        { { 0, 100 }, 1 }, { { 96000, 250 }, 96000 }, { { 96000, -5 }, 2400 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SwellVerb::swellLength (rate, c.shape), c.samples) << c.shape.length << ", " << c.shape.amount << " %";
+}
+
+TEST (SwellVerb, TheResponseEndsOnTheHallsOnsetExactlyAtTheLookAhead)
+{
+    orveldsp::HallReverb hall;
+    const auto response = SwellVerb::render (rate, { 48000, 45 }, hall);
+
+    ASSERT_EQ (response.getNumChannels(), 2);
+    ASSERT_EQ (response.getNumSamples(), 48001);
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        EXPECT_EQ (response.getMagnitude (ch, 0, 4800), 0.0f);
+        EXPECT_GT (response.getMagnitude (ch, 4800, 43201), 0.0f);
+
+        // Loud at the end, where the reversed onset is, and faded in at the start.
+        EXPECT_GT (response.getMagnitude (ch, 48001 - 4800, 4800), 10.0f * response.getMagnitude (ch, 4800, 4800));
+    }
+}
+
+TEST (SwellVerb, TheHallResponseStartsAtItsOnset)
+{
+    orveldsp::HallReverb hall;
+    const auto response = SwellVerb::hallResponse (rate, { 48000, 45 }, hall, 2000);
+    ASSERT_EQ (response.getNumSamples(), 2000);
+
+    const auto peak = std::max (response.getMagnitude (0, 0, 2000), response.getMagnitude (1, 0, 2000));
+    const auto first = std::max (std::abs (response.getSample (0, 0)), std::abs (response.getSample (1, 0)));
+    EXPECT_GE (first, 0.001f * peak);  // the onset is the first sample
+
+    // The reverberation target: 2 s for swells of up to 1.67 s, 5 s from 4.17 s, 1.2 x between.
+    orveldsp::HallReverb shortHall, longHall;
+    SwellVerb::hallResponse (rate, { 48000, 20 }, shortHall, 100);
+    EXPECT_FLOAT_EQ (shortHall.core.decay, orveldsp::HallReverb::decayForSeconds (2.0f));
+    SwellVerb::hallResponse (rate, { 200000, 100 }, longHall, 100);
+    EXPECT_FLOAT_EQ (longHall.core.decay, orveldsp::HallReverb::decayForSeconds (2.4f));
+}
+
+TEST (SwellVerb, OfflineTheNewResponseAppliesInTheBlockThatAsksForIt)
+{
+    SwellVerb reference;
+    reference.prepare (rate, block, startsAtOnce);
+    const auto expected = impulseBlock (reference);
+    ASSERT_GT (expected.getMagnitude (0, 0, block), 0.0f);
+
+    SwellVerb swell;
+    swell.prepare (rate, block, startsLate);
+    swell.offline = true;
+    swell.request (startsAtOnce);
+    const auto out = impulseBlock (swell);
+
+    EXPECT_TRUE (sameAudio (out, expected, 1.0e-6f));
+    EXPECT_EQ (swell.installedShape(), startsAtOnce);
+}
+
+TEST (SwellVerb, InRealTimeTheOldResponsePlaysUntilTheLoadersIsHandedOver)
+{
+    SwellVerb late, early;
+    late.prepare (rate, block, startsLate);
+    early.prepare (rate, block, startsAtOnce);
+    const auto oldSound = impulseBlock (late);
+    const auto newSound = impulseBlock (early);
+    late.reset();
+
+    SwellVerb swell;
+    swell.prepare (rate, block, startsLate);
+    swell.request (startsAtOnce);
+    EXPECT_TRUE (sameAudio (impulseBlock (swell), oldSound, 1.0e-6f));  // nothing rendered on this thread
+
+    ASSERT_TRUE (eventually ([&] { return swell.hasPendingResponse(); }));
+    EXPECT_EQ (swell.installedShape(), startsAtOnce);
+
+    // Handed over, built by the convolution's own thread, then crossfaded (50 ms).
+    const auto arrived = eventually ([&]
+    {
+        swell.reset();
+        for (int i = 0; i < 10; ++i)
+            impulseBlock (swell);
+        swell.reset();
+        return sameAudio (impulseBlock (swell), newSound, 1.0e-5f);
+    });
+    EXPECT_TRUE (arrived);
+    EXPECT_FALSE (swell.hasPendingResponse());
+}
+
+TEST (SwellVerb, ABurstOfRequestsRendersOnlyTheLast)
+{
+    SwellVerb swell;
+    swell.prepare (rate, block, { 48000, 45 });
+
+    for (int amount = 46; amount <= 60; ++amount)
+        swell.request ({ 48000, amount });
+
+    ASSERT_TRUE (eventually ([&] { return swell.hasPendingResponse(); }));
+    EXPECT_EQ (swell.installedShape(), (SwellShape { 48000, 60 }));
+    EXPECT_EQ (swell.responsesMade.load(), 1);
+
+    // Asking for what is already made costs nothing.
+    swell.request ({ 48000, 60 });
+    std::this_thread::sleep_for (std::chrono::milliseconds (50));
+    EXPECT_EQ (swell.responsesMade.load(), 1);
+}
