@@ -1,0 +1,112 @@
+#include "bench/AudioSeconds.h"
+#include "dsp/HallReverb.h"
+#include "dsp/RbVoice.h"
+#include "dsp/SwellVerb.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <vector>
+
+namespace
+{
+    constexpr int hostBlock = 512;
+
+    std::vector<float> noise (size_t length)
+    {
+        juce::Random random (7);
+        std::vector<float> samples (length);
+        for (auto& sample : samples)
+            sample = random.nextFloat() * 0.5f - 0.25f;
+        return samples;
+    }
+
+    void pitchVoiceAt48kMono (benchmark::State& state)
+    {
+        wrtx::RbVoice voice;
+        voice.prepare (48000.0, 1, false);
+        voice.targetRatio = voice.pitchRatio = wrtx::RbVoice::quantizeRatio (std::exp2 (-2.0 / 12.0));
+
+        const auto input = noise (hostBlock);
+        std::vector<float> output (hostBlock);
+        const float* in[] { input.data(), input.data() };
+        float* out[] { output.data(), nullptr };
+
+        for (auto _ : state)
+        {
+            voice.process (in, out, hostBlock, true);
+            benchmark::DoNotOptimize (output.data());
+        }
+        wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / 48000.0);
+    }
+
+    void hallReverb (benchmark::State& state)
+    {
+        const auto rate = static_cast<double> (state.range (0));
+        orveldsp::HallReverb hall;
+        hall.prepare (rate);
+        hall.setShape (1.0f, 0.0f, 0.59053034f, 0.0f);
+        hall.setDecay (orveldsp::HallReverb::decayForSeconds (5.0f));
+
+        const auto source = noise (hostBlock);
+        std::vector<float> left (hostBlock), right (hostBlock);
+
+        for (auto _ : state)
+        {
+            std::copy (source.begin(), source.end(), left.begin());
+            std::copy (source.begin(), source.end(), right.begin());
+            hall.process (left.data(), right.data(), left.data(), right.data(), hostBlock);
+            benchmark::DoNotOptimize (left.data());
+        }
+        wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / rate);
+    }
+
+    void swellWithATwoSecondResponse (benchmark::State& state)
+    {
+        wrtx::SwellVerb swell;
+        swell.prepare (48000.0, hostBlock, { 96000, 100 });
+
+        const auto source = noise (hostBlock);
+        juce::AudioBuffer<float> buffer (2, hostBlock);
+
+        for (auto _ : state)
+        {
+            buffer.copyFrom (0, 0, source.data(), hostBlock);
+            buffer.copyFrom (1, 0, source.data(), hostBlock);
+            juce::dsp::AudioBlock<float> block (buffer);
+            swell.process (block);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+        wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / 48000.0);
+    }
+
+    // Seconds per prepare: a rate nobody measured yet (a cache miss), then one already measured.
+    void pitchVoicePrepareOnACacheMiss (benchmark::State& state)
+    {
+        static std::atomic<int> nextRate { 40000 };
+        for (auto _ : state)
+        {
+            wrtx::RbVoice voice;
+            voice.prepare (static_cast<double> (nextRate++), 1, false);
+            benchmark::DoNotOptimize (voice.measuredDelay);
+        }
+    }
+
+    void pitchVoicePrepareOnACacheHit (benchmark::State& state)
+    {
+        wrtx::RbVoice first;
+        first.prepare (48000.0, 1, false);
+        for (auto _ : state)
+        {
+            wrtx::RbVoice voice;
+            voice.prepare (48000.0, 1, false);
+            benchmark::DoNotOptimize (voice.measuredDelay);
+        }
+    }
+} // namespace
+
+BENCHMARK (pitchVoiceAt48kMono);
+BENCHMARK (hallReverb)->Arg (48000)->Arg (44100);
+BENCHMARK (swellWithATwoSecondResponse);
+BENCHMARK (pitchVoicePrepareOnACacheMiss)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (pitchVoicePrepareOnACacheHit)->Unit (benchmark::kMillisecond)->Iterations (5);
