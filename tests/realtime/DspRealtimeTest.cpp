@@ -1,4 +1,5 @@
 #include "dsp/AtRate.h"
+#include "dsp/GateEngine.h"
 #include "dsp/HallReverb.h"
 #include "dsp/RbVoice.h"
 #include "dsp/SwellVerb.h"
@@ -108,4 +109,19 @@ TEST (RealtimeSafety, TheSwellConvolvesAndTakesOverNewResponsesWithoutAllocating
         std::this_thread::sleep_for (std::chrono::milliseconds (5));  // the convolution builds its engine meanwhile
     }
     EXPECT_FALSE (swell.hasPendingResponse());
+}
+
+TEST (RealtimeSafety, TheGateProcessesWithoutAllocatingOrLocking)
+{
+    drgate::Engine gate;
+    gate.threshold = 45.0;
+    gate.resetFor (48000.0);
+
+    std::vector<double> in (512, 0.01), out1 (512), out2 (512);
+    for (int piece = 0; piece < 16; ++piece)
+    {
+        const wrtx::testing::RealtimeScope audioThread;
+        gate.filterReady = false;
+        gate.process (in.data() + piece * 32, in.data() + piece * 32, out1.data(), out2.data(), 32);
+    }
 }
