@@ -3,6 +3,7 @@
 #include "dsp/HallReverb.h"
 #include "dsp/RbVoice.h"
 #include "dsp/SwellVerb.h"
+#include "dsp/airwindows/Registry.h"
 #include "tests/realtime/RealtimeScope.h"
 
 #include <gtest/gtest.h>
@@ -123,5 +124,24 @@ TEST (RealtimeSafety, TheGateProcessesWithoutAllocatingOrLocking)
         const wrtx::testing::RealtimeScope audioThread;
         gate.filterReady = false;
         gate.process (in.data() + piece * 32, in.data() + piece * 32, out1.data(), out2.data(), 32);
+    }
+}
+
+TEST (RealtimeSafety, TheHostedEffectsProcessWithoutAllocatingOrLocking)
+{
+    for (const auto* name : { "GlitchShifter", "RingModulator" })
+    {
+        auto effect = orvelworks::airwindows::create (name, { "Wraithtone", "test" });
+        ASSERT_NE (effect, nullptr);
+        effect->setSampleRate (48000.0);
+
+        std::vector<float> left (512, 0.2f), right (512, -0.2f);
+        float* channels[] { left.data(), right.data() };
+        for (int round = 0; round < 8; ++round)
+        {
+            const wrtx::testing::RealtimeScope audioThread;
+            effect->setParameter (1, 0.1f * static_cast<float> (round));
+            effect->process (channels, channels, 32 * (round + 1));
+        }
     }
 }
