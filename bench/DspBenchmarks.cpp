@@ -110,3 +110,75 @@ BENCHMARK (hallReverb)->Arg (48000)->Arg (44100);
 BENCHMARK (swellWithATwoSecondResponse);
 BENCHMARK (pitchVoicePrepareOnACacheMiss)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (pitchVoicePrepareOnACacheHit)->Unit (benchmark::kMillisecond)->Iterations (5);
+
+#include "dsp/GateEngine.h"
+#include "dsp/airwindows/Registry.h"
+#include "dsp/warps/WarpsBridge.h"
+
+namespace
+{
+    void warpsBridge (benchmark::State& state)
+    {
+        const auto rate = static_cast<double> (state.range (0));
+        wrtx::WarpsBridge bridge;
+        bridge.prepare (rate, hostBlock, 1, wrtx::WarpsHost::vocoderDelay(), false);
+        wrtx::WarpsHost::Params params;
+        params.drive[1] = 0.6165f;
+        params.algorithm = 0.77178228f;
+        params.parameter = 0.5f;
+        params.note = 103.0f;
+        params.carrierShape = 3;
+        bridge.hosts[0].setParams (params);
+
+        const auto source = noise (hostBlock);
+        std::vector<float> voice (hostBlock);
+        for (auto _ : state)
+        {
+            std::copy (source.begin(), source.end(), voice.begin());
+            bridge.process (voice.data(), nullptr, hostBlock);
+            benchmark::DoNotOptimize (voice.data());
+        }
+        wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / rate);
+    }
+
+    void gateInPiecesOf32 (benchmark::State& state)
+    {
+        drgate::Engine gate;
+        gate.threshold = 45.0;
+        gate.resetFor (48000.0);
+        std::vector<double> in (hostBlock, 0.01), out1 (hostBlock), out2 (hostBlock);
+        for (auto _ : state)
+        {
+            for (int piece = 0; piece < hostBlock; piece += 32)
+            {
+                gate.filterReady = false;
+                gate.process (in.data() + piece, in.data() + piece, out1.data() + piece, out2.data() + piece, 32);
+            }
+            benchmark::DoNotOptimize (out1.data());
+        }
+        wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / 48000.0);
+    }
+
+    void hostedEffect (benchmark::State& state, const char* name)
+    {
+        auto effect = orvelworks::airwindows::create (name, { "Wraithtone", "bench" });
+        effect->setSampleRate (48000.0);
+        effect->setParameter (4 % effect->numParameters(), 1.0f);
+        const auto source = noise (hostBlock);
+        std::vector<float> left (hostBlock), right (hostBlock);
+        float* channels[] { left.data(), right.data() };
+        for (auto _ : state)
+        {
+            std::copy (source.begin(), source.end(), left.begin());
+            std::copy (source.begin(), source.end(), right.begin());
+            effect->process (channels, channels, hostBlock);
+            benchmark::DoNotOptimize (left.data());
+        }
+        wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / 48000.0);
+    }
+} // namespace
+
+BENCHMARK (warpsBridge)->Arg (48000)->Arg (96000);
+BENCHMARK (gateInPiecesOf32);
+BENCHMARK_CAPTURE (hostedEffect, GlitchShifter, "GlitchShifter");
+BENCHMARK_CAPTURE (hostedEffect, RingModulator, "RingModulator");

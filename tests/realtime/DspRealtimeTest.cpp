@@ -4,6 +4,7 @@
 #include "dsp/RbVoice.h"
 #include "dsp/SwellVerb.h"
 #include "dsp/airwindows/Registry.h"
+#include "dsp/warps/WarpsBridge.h"
 #include "tests/realtime/RealtimeScope.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +143,30 @@ TEST (RealtimeSafety, TheHostedEffectsProcessWithoutAllocatingOrLocking)
             const wrtx::testing::RealtimeScope audioThread;
             effect->setParameter (1, 0.1f * static_cast<float> (round));
             effect->process (channels, channels, 32 * (round + 1));
+        }
+    }
+}
+
+TEST (RealtimeSafety, TheWarpsBridgeProcessesWithoutAllocatingOrLocking)
+{
+    for (const auto rate : { 96000.0, 48000.0, 44100.0 })
+    {
+        wrtx::WarpsBridge bridge;
+        bridge.prepare (rate, 512, 1, wrtx::WarpsHost::vocoderDelay(), false);
+
+        wrtx::WarpsHost::Params params;
+        params.drive[1] = 0.6165f;
+        params.algorithm = 0.77178228f;
+        params.parameter = 0.5f;
+        params.note = 103.0f;
+        params.carrierShape = 3;
+
+        std::vector<float> voice (512, 0.1f);
+        for (const auto n : { 1, 60, 61, 512 })
+        {
+            const wrtx::testing::RealtimeScope audioThread;
+            bridge.hosts[0].setParams (params);
+            bridge.process (voice.data(), nullptr, n);
         }
     }
 }

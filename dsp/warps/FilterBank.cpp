@@ -1,0 +1,180 @@
+#include "dsp/warps/FilterBank.h"
+
+#include <algorithm>
+
+namespace warps
+{
+
+template <size_t Factor, size_t Taps>
+void Decimator<Factor, Taps>::process (const float* in, float* out, int n, const std::array<float, Taps>& h) noexcept
+{
+    if (n % static_cast<int> (Factor) != 0)
+        return;
+
+    const auto outputs = static_cast<size_t> (n) / Factor;
+    for (size_t m = 0; m < outputs; ++m)
+    {
+        // Shift in Factor new samples, the newest last.
+        std::copy (history.begin() + Factor, history.end(), history.begin());
+        for (size_t j = 0; j < Factor; ++j)
+            history[Taps - Factor + j] = in[Factor * m + j];
+
+        // y[m] = sum of h[k] x[R m + R - 1 - k]: h[0] meets the newest sample.
+        float sum = 0.0f;
+        for (size_t k = 0; k < Taps; ++k)
+            sum += h[k] * history[Taps - 1 - k];
+        out[m] = sum;
+    }
+}
+
+template <size_t Factor, size_t Taps>
+void Interpolator<Factor, Taps>::process (const float* in, float* out, int n, const std::array<float, Taps>& h) noexcept
+{
+    constexpr size_t perPhase = Taps / Factor;
+
+    for (size_t m = 0; m < static_cast<size_t> (std::max (0, n)); ++m)
+    {
+        std::copy_backward (history.begin(), history.end() - 1, history.end());
+        history[0] = in[m];
+
+        for (size_t p = 0; p < Factor; ++p)
+        {
+            float sum = 0.0f;
+            for (size_t i = 0; i < perPhase; ++i)
+                sum += h[p + Factor * i] * history[i];
+            out[Factor * m + p] = static_cast<float> (Factor) * sum;
+        }
+    }
+}
+
+namespace
+{
+    int groupOf (int decimation) noexcept
+    {
+        // Distinct decimations in table order: 12, then 3, then 1.
+        return decimation == 12 ? 0 : (decimation == 3 ? 1 : 2);
+    }
+
+    int largestBandDelay() noexcept
+    {
+        int largest = 0;
+        for (const auto& row : filter_bank_table)
+            largest = std::max (largest, row.decimation * row.groupDelay);
+        return largest;
+    }
+} // namespace
+
+int FilterBank::delaySizeFor (int band) noexcept
+{
+    const auto& row = filter_bank_table[static_cast<size_t> (band)];
+    const int groupOffset[] { 144, 24, 0 };
+    const auto target = std::min (largestBandDelay(), 256);
+    const auto excess = target - row.decimation * row.groupDelay - groupOffset[groupOf (row.decimation)] - row.decimation / 2;
+    return std::max (0, excess) / row.decimation + 1;
+}
+
+void FilterBank::Init (float sampleRate) noexcept
+{
+    for (size_t i = 0; i < bands.size(); ++i)
+    {
+        const auto& row = filter_bank_table[i];
+        auto& band = bands[i];
+        band = {};
+        band.decimation = row.decimation;
+        band.group = groupOf (row.decimation);
+        band.sampleRate = sampleRate / static_cast<float> (row.decimation);
+        band.postGain = row.postGain;
+        band.f1 = row.f1;
+        band.d1 = row.d1;
+        band.f2 = row.f2;
+        band.d2 = row.d2;
+        band.delaySize = delaySizeFor (static_cast<int> (i));
+    }
+
+    decimateTo32k = {};
+    decimateTo8k = {};
+    interpolateTo32k = {};
+    interpolateTo96k = {};
+    at32k.fill (0.0f);
+    at8k.fill (0.0f);
+}
+
+void FilterBank::Analyze (const float* in, int n) noexcept
+{
+    decimateTo32k.process (in, at32k.data(), n, firDecimateBy3);
+    decimateTo8k.process (at32k.data(), at8k.data(), n / 3, firDecimateBy4);
+
+    for (size_t i = 0; i < bands.size(); ++i)
+    {
+        auto& band = bands[i];
+        const float* source = band.group == 0 ? at8k.data() : (band.group == 1 ? at32k.data() : in);
+        const auto count = n / band.decimation;
+        const auto lowPass = i == 0;
+        const auto highPass = i == bands.size() - 1;
+
+        for (int k = 0; k < count; ++k)
+        {
+            auto z = source[k];
+            for (size_t s = 0; s < 4; ++s)
+            {
+                const auto f = s < 2 ? band.f1 : band.f2;
+                const auto d = s < 2 ? band.d1 : band.d2;
+                auto& st = band.sections[s];
+
+                st.a = st.a + f * st.b;
+                const auto e = -f * st.a - d * st.b;
+                float y = 0.0f;
+                if (lowPass)
+                {
+                    st.b = st.b + z + e;
+                    y = f * st.a;
+                }
+                else if (highPass)
+                {
+                    st.b = st.b + z + e;
+                    y = z - f * st.a - d * st.b;
+                }
+                else
+                {
+                    st.b = st.b + z + st.previousInput + e;
+                    y = d * st.b;
+                }
+                st.previousInput = z;
+                z = y;
+            }
+            band.samples[static_cast<size_t> (k)] = z * band.postGain;
+        }
+    }
+}
+
+void FilterBank::Synthesize (float* out, int n) noexcept
+{
+    std::fill (at8k.begin(), at8k.end(), 0.0f);
+
+    for (size_t i = 0; i < bands.size(); ++i)
+    {
+        auto& band = bands[i];
+        float* destination = band.group == 0 ? at8k.data() : (band.group == 1 ? at32k.data() : out);
+        const auto count = n / band.decimation;
+
+        for (int k = 0; k < count; ++k)
+        {
+            band.delay[static_cast<size_t> (band.delayIndex)] = band.samples[static_cast<size_t> (k)];
+            band.delayIndex = (band.delayIndex + 1) % band.delaySize;
+            destination[k] += band.delay[static_cast<size_t> (band.delayIndex)];
+        }
+
+        const auto lastOfGroup = i + 1 == bands.size() || bands[i + 1].group != band.group;
+        if (lastOfGroup && band.group == 0)
+            interpolateTo32k.process (at8k.data(), at32k.data(), n / 12, firDecimateBy4);
+        else if (lastOfGroup && band.group == 1)
+            interpolateTo96k.process (at32k.data(), out, n / 3, firDecimateBy3);
+    }
+}
+
+template struct Decimator<3, 36>;
+template struct Decimator<4, 48>;
+template struct Interpolator<4, 48>;
+template struct Interpolator<3, 36>;
+
+} // namespace warps
