@@ -24,7 +24,7 @@ Stretcher::Options LiveShifter::translate (int options) noexcept
 
 LiveShifter::LiveShifter (size_t sampleRate, size_t numChannels, std::shared_ptr<Logger> log, int options)
     : logger (std::move (log)),
-      stretcher (sampleRate, numChannels, logger, translate (options), 1.0, 1.0),
+      stretcher (sampleRate, numChannels, logger, translate (options), 1.0, nearUnity),
       channels (numChannels),
       queue (numChannels, std::vector<float> (queueSize, 0.0f)),
       pullPointers (numChannels, nullptr),
@@ -44,7 +44,10 @@ LiveShifter::LiveShifter (size_t sampleRate, size_t numChannels, std::shared_ptr
 
 void LiveShifter::setPitchScale (double scale)
 {
-    stretcher.setPitchScale (scale);
+    // At a scale of exactly 1 the stretcher takes a shortcut whose delay is a few hundred samples
+    // shorter than whenever it shifts. Owners measure the delay at 1 and rely on it at every
+    // ratio, so 1 is played 1/8192 below (a fifth of a cent).
+    stretcher.setPitchScale (scale == 1.0 ? nearUnity : scale);
 }
 
 void LiveShifter::setFormantScale (double scale)

@@ -1,18 +1,68 @@
 #include "engine/GhostEngine.h"
 
+#include "dsp/airwindows/Registry.h"
+#include "engine/Voicing.h"
+
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
+
+namespace voicing = wrtx::voicing;
 
 namespace
 {
     constexpr int smallestChunk = 32;
     constexpr int largestChunk = 512;
+    constexpr int subBlock = 32;
+    constexpr double twoPi = 6.283185307179586;
+    constexpr double halfPi = 1.5707963267948966;
 
-    // The dry delay line holds a few samples more than it ever delays.
-    constexpr int delayHeadroom = 8;
+    constexpr float hallHighCut = 0.59053034f;
+    constexpr float wetTrim = 0.90157115f;
+    constexpr float wetCeiling = 0.8912509f;       // -1 dBFS
+    constexpr float breathBelowVoice = 0.5011872f; // -6 dB
+    constexpr float ringLevel = 0.5807644f;
+    constexpr float restlessRing = 0.18f;
+
+    // Live shifter settings: its window is 0.04 s of the rate (parameter 2), its pitch parameter 1.
+    constexpr int glitchNote = 0, glitchTrim = 1, glitchTighten = 2, glitchFeedback = 3, glitchDryWet = 4;
+
+    struct ShiftDelayCache
+    {
+        std::mutex mutex;
+        std::map<long, std::vector<float>> delays;
+        int measurements = 0;
+    };
+
+    ShiftDelayCache& shiftDelayCache()
+    {
+        static ShiftDelayCache cache;
+        return cache;
+    }
+
+    float gainFromDb (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
+
+    bool audible (const wrtx::LinearSmoother& s) noexcept { return s.isSmoothing() || s.getCurrentValue() != 0.0f; }
+
+    // Whole semitones to a quantized pitch ratio, never exactly unison (the shifter's bypass would
+    // change its delay).
+    double ratioForSemitones (double total) noexcept
+    {
+        const auto r = std::abs (total) < 0.0001 ? 1.0 - 1.0 / 8192.0 : std::exp2 (total / 12.0);
+        return wrtx::RbVoice::quantizeRatio (r);
+    }
+
+    void clearDelay (auto& delayLine) noexcept { delayLine.reset(); }
 } // namespace
 
-GhostEngine::GhostEngine() = default;
+GhostEngine::GhostEngine()
+{
+    livePitch = orvelworks::airwindows::create ("GlitchShifter", { "Wraithtone", "live.pitch" });
+    ring = orvelworks::airwindows::create ("RingModulator", { "Wraithtone", "restless.ring" });
+}
+
+GhostEngine::~GhostEngine() = default;
 
 int GhostEngine::latencyFor (double rate, int cap) noexcept
 {
@@ -20,19 +70,122 @@ int GhostEngine::latencyFor (double rate, int cap) noexcept
     return (cap > 0 && cap < twoSeconds) ? cap : twoSeconds;
 }
 
+//==============================================================================
 void GhostEngine::prepare (double rate, int block, int numChannels, const GhostSettings& settings)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
     channels = std::clamp (numChannels, 1, 2);
     maxBlock = block <= 0 ? largestChunk : std::clamp (block, smallestChunk, largestChunk);
 
+    const juce::dsp::ProcessSpec mono { sampleRate, static_cast<juce::uint32> (maxBlock), 1 };
+    const juce::dsp::ProcessSpec stereo { sampleRate, static_cast<juce::uint32> (maxBlock), 2 };
+
+    voice.prepare (sampleRate, 1, false);
+    voiceLatency = voice.measuredDelay;
+
+    shiftDelays = measureShiftDelays (sampleRate);
+
+    bridge.prepare (sampleRate, maxBlock, 1, wrtx::WarpsHost::vocoderDelay(), false);
+    vocoderLatency = bridge.latency();
+
     totalLatency = latencyFor (sampleRate, latencyCap);
     swellLookahead = std::max (1, totalLatency - (vocoderLatency + voiceLatency));
 
-    const juce::dsp::ProcessSpec stereo { sampleRate, static_cast<juce::uint32> (maxBlock), 2 };
-    dryDelay.setMaximumDelayInSamples (totalLatency + delayHeadroom);
+    lowCut.prepare (mono);
+    lowCut.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    lowCut.setResonance (0.70710677f);
+    lowCut.setCutoffFrequency (130.0f);
+
+    for (auto& band : whisperEq)
+    {
+        band.coefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        band.reset();
+    }
+    lastEqAmount = -1.0f;
+
+    loudnessBlock = std::max (1, static_cast<int> (std::lround (sampleRate)) * 10 / 1000);
+    for (auto* block10ms : { &eqBeforeBlock, &eqAfterBlock, &dryBlock, &wetBlock })
+        block10ms->assign (static_cast<size_t> (loudnessBlock), 0.0f);
+    wetPowerMinRate = loudnessBlock / (1.5 * sampleRate);
+    autoGainCoef = static_cast<float> (1.0 - std::exp (-1.0 / (0.05 * sampleRate)));
+
+    hallPredelaySamples = static_cast<int> (0.03 * sampleRate);
+    vocoderAlign.setMaximumDelayInSamples (vocoderLatency + 8);
+    vocoderAlign.prepare (mono);
+    vocoderAlign.setDelay (static_cast<float> (vocoderLatency));
+    swellDelay.setMaximumDelayInSamples (swellLookahead + 4096);
+    swellDelay.prepare (mono);
+    dryDelay.setMaximumDelayInSamples (totalLatency + 8);
     dryDelay.prepare (stereo);
     dryDelay.setDelay (static_cast<float> (totalLatency));
+    hallPredelay.setMaximumDelayInSamples (static_cast<int> (std::ceil (0.03 * sampleRate)) + 8);
+    hallPredelay.prepare (stereo);
+    hallPredelay.setDelay (static_cast<float> (hallPredelaySamples));
+
+    if (livePitch != nullptr)
+    {
+        livePitch->setSampleRate (sampleRate);
+        const auto j = (65536.0 - 0.04 * sampleRate) / 65530.0;
+        livePitch->setParameter (glitchNote, 0.5f);
+        livePitch->setParameter (glitchTrim, 0.5f);
+        livePitch->setParameter (glitchTighten, static_cast<float> (std::clamp (1.0 - std::sqrt (1.0 - std::clamp (j, 0.0, 1.0)), 0.0, 1.0)));
+        livePitch->setParameter (glitchFeedback, 0.0f);
+        livePitch->setParameter (glitchDryWet, 1.0f);
+        livePitch->reset();
+    }
+    glitchWarmNeeded = static_cast<int> (std::nearbyint (0.06 * sampleRate));
+
+    if (ring != nullptr)
+    {
+        ring->setSampleRate (sampleRate);
+        ring->setParameter (0, 0.4184049f);
+        ring->setParameter (1, 0.4184049f);
+        ring->setParameter (2, 0.45f);
+        ring->setParameter (3, 1.0f);
+    }
+
+    const auto s = voicing::driftSemitones (settings.drift, settings.type);
+    shiftDelayNow = shiftDelayFor (s);
+    shiftDelayRounded = 16 * static_cast<int> (std::nearbyint (shiftDelayNow / 16.0f));
+    swell.prepare (sampleRate, maxBlock,
+                   { std::max (1, swellLookahead - shiftDelayRounded),
+                     static_cast<int> (std::nearbyint (std::clamp (settings.haunt, 0.0f, 1.0f) * 100.0f)) });
+
+    hall.prepare (sampleRate);
+    hall.setShape (1.0f, 0.0f, hallHighCut, 0.0f);
+    lastHallDecay = -1.0f;
+
+    outputHighPass.prepare (stereo);
+    outputHighPass.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
+    outputHighPass.setCutoffFrequency (10.0f);
+
+    limiter.prepare (stereo);
+    limiter.setThreshold (-1.5f);
+    limiter.setRatio (1000.0f);
+    limiter.setAttack (1.0f);
+    limiter.setRelease (60.0f);
+
+    const auto size = static_cast<size_t> (maxBlock);
+    for (auto& buffer : gateIn)
+        buffer.assign (size, 0.0);
+    for (auto& buffer : gateOut)
+        buffer.assign (size, 0.0);
+    for (auto* scratch : { &dryL, &dryR, &voiceIn, &muteGain, &voiceBreath, &voicePath, &breathBuf,
+                           &swellL, &swellR, &hallL, &hallR, &scratchL, &scratchR })
+        scratch->assign (size, 0.0f);
+
+    const auto ramp20 = static_cast<int> (std::floor (0.02 * sampleRate));
+    const auto ramp10 = static_cast<int> (std::floor (0.01 * sampleRate));
+    const auto ramp50 = static_cast<int> (std::floor (0.05 * sampleRate));
+    for (auto* s20 : { &smooth.inputGain, &smooth.outputGain, &smooth.engage, &smooth.voiceActive, &smooth.hauntTrim,
+                       &smooth.swellGain, &smooth.breathGain, &smooth.ringMix, &smooth.hallMix, &smooth.hallTrim,
+                       &smooth.mixAmount })
+        s20->reset (ramp20);
+    smooth.liveFade.reset (ramp10);
+    smooth.unmuteGain.reset (ramp10);
+    smooth.semitones.reset (ramp50);
+    smooth.wobble.reset (ramp50);
+    breathPowerCoef = 1.0 - std::exp (-1.0 / (0.3 * sampleRate));
 
     live = settings.live;
     prepared = true;
@@ -44,7 +197,56 @@ void GhostEngine::reset()
     if (! prepared)
         return;
 
-    dryDelay.reset();
+    gate.resetFor (sampleRate);
+
+    lowCut.reset();
+    for (auto& band : whisperEq)
+        band.reset();
+
+    bridge.reset();
+
+    clearDelay (vocoderAlign);
+    voice.reset();
+    if (livePitch != nullptr)
+        livePitch->reset();
+    if (ring != nullptr)
+    {
+        ring->reset();
+        float* scratch[] { scratchL.data(), scratchR.data() };
+        ring->process (scratch, scratch, 0);
+        ring->process (scratch, scratch, 0);
+    }
+
+    wobblePhase = 0.0;
+    breathPower = { 0.0, 0.0 };
+    breathNorm = 1.0f;
+    eqMakeupTarget = 1.0f;
+
+    const auto rate = static_cast<unsigned long> (std::lround (sampleRate));
+    for (auto* meter : { &eqBefore, &eqAfter, &dryLoud, &wetLoud })
+        meter->recreate (rate);
+    eqPos = 0;
+    wetPos = 0;
+    eqMakeup.reset (loudnessBlock);
+    eqMakeup.setCurrentAndTargetValue (1.0f);
+    wetPower = { 0.0, 0.0 };
+    wetPowerCount = 0.0;
+    autoGainTarget = 1.0f;
+    autoGainValid = false;
+    autoGain = 1.2589254f;
+
+    swell.reset();
+    clearDelay (swellDelay);
+    shiftStarted = false;
+
+    hall.prepare (sampleRate);
+    hall.setShape (1.0f, 0.0f, hallHighCut, 0.0f);
+    lastHallDecay = -1.0f;
+
+    clearDelay (hallPredelay);
+    outputHighPass.reset();
+    limiter.reset();
+    clearDelay (dryDelay);
 
     for (auto& meter : inputPeak)
         meter.exchange (0.0f);
@@ -55,19 +257,300 @@ void GhostEngine::reset()
     started = false;
 }
 
-void GhostEngine::setBlockTargets (const GhostSettings& settings) noexcept
+//==============================================================================
+std::vector<float> GhostEngine::measureShiftDelays (double rate)
 {
-    // Live mode takes the dry path off the delay. Whatever the delay still holds belongs to the
-    // other timing and must not come out late.
-    if (settings.live != live)
+    auto& cache = shiftDelayCache();
+    const std::lock_guard lock (cache.mutex);
+
+    const auto key = std::lrint (rate);
+    if (const auto found = cache.delays.find (key); found != cache.delays.end())
+        return found->second;
+
+    // A 150 Hz buzz in three bursts, coloured like a vowel.
+    const auto lead = static_cast<int> (0.2 * rate);
+    const auto burst = static_cast<int> (0.25 * rate);
+    const auto total = lead + 6 * burst;
+    std::vector<float> signal (static_cast<size_t> (total), 0.0f);
     {
-        live = settings.live;
-        dryDelay.reset();
+        double phase = 0.0;
+        float lowPassed = 0.0f;
+        const auto a = static_cast<float> (std::exp (-2.0 * M_PI * 1500.0 / rate));
+        const auto fadeLength = 0.002 * rate;
+        for (int b = 0; b < 3; ++b)
+        {
+            const auto start = lead + 2 * b * burst;
+            for (int j = 0; j < burst; ++j)
+            {
+                phase += 150.0 / rate;
+                auto pulse = 0.0f;
+                if (phase >= 1.0)
+                {
+                    phase -= 1.0;
+                    pulse = 1.0f;
+                }
+                lowPassed = pulse * (1.0f - a) + lowPassed * a;
+                signal[static_cast<size_t> (start + j)] = lowPassed * 4.0f * static_cast<float> (std::min (1.0, j / fadeLength));
+            }
+        }
+    }
+    {
+        std::vector<float> vowel (signal.size(), 0.0f);
+        const std::pair<float, float> formants[] { { 730.0f, 1.0f }, { 1090.0f, 0.6f }, { 2440.0f, 0.3f } };
+        for (const auto& [hz, weight] : formants)
+        {
+            juce::dsp::IIR::Filter<float> band (juce::dsp::IIR::Coefficients<float>::makeBandPass (rate, hz, 6.0f));
+            for (size_t i = 0; i < signal.size(); ++i)
+                vowel[i] += weight * band.processSample (signal[i]);
+        }
+        signal = std::move (vowel);
     }
 
+    const auto step = std::max (1, static_cast<int> (0.001 * rate));
+
+    auto measure = [&] (int semitones)
+    {
+        wrtx::RbVoice probe;
+        probe.prepare (rate, 1, false);
+        const auto ratio = ratioForSemitones (semitones);
+        probe.pitchRatio = probe.targetRatio = ratio;
+        probe.formantScale = 1.0;
+        probe.shifter->setFormantScale (1.0);
+
+        std::vector<float> out (signal.size()), spare (signal.size());
+        for (int start = 0; start < total; start += 128)
+        {
+            const auto count = std::min (128, total - start);
+            const float* in[] { signal.data() + start, signal.data() + start };
+            float* y[] { out.data() + start, spare.data() + start };
+            probe.process (in, y, count, true);
+        }
+
+        std::vector<double> energy (out.size() + 1, 0.0);
+        for (size_t i = 0; i < out.size(); ++i)
+            energy[i + 1] = energy[i] + static_cast<double> (out[i]) * static_cast<double> (out[i]);
+        auto window = [&] (int k)
+        {
+            return energy[static_cast<size_t> (std::min (k + step, total))] - energy[static_cast<size_t> (std::min (k, total))];
+        };
+
+        double delays = 0.0;
+        for (int b = 0; b < 3; ++b)
+        {
+            const auto onsetAt = lead + 2 * b * burst;
+            const auto expected = onsetAt + probe.measuredDelay;
+            const auto lo = expected - burst / 2;
+            const auto hi = std::min (expected + burst, total - step);
+            auto onset = lo;
+            if (lo < hi)
+            {
+                double largest = 0.0;
+                for (int k = std::max (0, lo); k < hi; ++k)
+                    largest = std::max (largest, window (k));
+                onset = hi;
+                for (int k = std::max (0, lo); k < hi; ++k)
+                {
+                    if (window (k) >= 0.01 * largest)
+                    {
+                        onset = k;
+                        break;
+                    }
+                }
+            }
+            delays += onset - onsetAt;
+        }
+        return static_cast<float> (delays / 3.0);
+    };
+
+    const auto base = measure (0);
+    std::vector<float> result;
+    for (int s = -8; s <= 7; ++s)
+        result.push_back (measure (s) - base);
+
+    cache.delays[key] = result;
+    ++cache.measurements;
+    return result;
+}
+
+int GhostEngine::shiftDelayMeasurementsRun()
+{
+    auto& cache = shiftDelayCache();
+    const std::lock_guard lock (cache.mutex);
+    return cache.measurements;
+}
+
+float GhostEngine::shiftDelayFor (double semitones) const noexcept
+{
+    if (shiftDelays.empty())
+        return 0.0f;
+
+    const auto last = static_cast<int> (shiftDelays.size()) - 1;
+    const auto e = semitones < -8.0 ? 0.0 : std::min (7.0, semitones) + 8.0;
+    const auto i = std::min (static_cast<int> (std::floor (e)), last);
+    const auto j = std::min (i + 1, last);
+    const auto a = shiftDelays[static_cast<size_t> (i)], b = shiftDelays[static_cast<size_t> (j)];
+    return a + (b - a) * static_cast<float> (e - i);
+}
+
+//==============================================================================
+void GhostEngine::designEq (float amount) noexcept
+{
+    if (std::abs (amount - lastEqAmount) < 0.0001f)
+        return;
+
+    struct Band { bool shelf; float hz, q, dbPerAmount; };
+    static constexpr Band bands[] { { false, 300.0f, 1.0f, -6.0f }, { false, 650.0f, 1.0f, -3.5f },
+                                    { false, 2500.0f, 1.0f, 2.5f }, { false, 5000.0f, 1.0f, 3.0f },
+                                    { true, 9000.0f, 0.707f, 2.0f } };
+
+    const auto ceiling = static_cast<float> (0.45 * sampleRate);
+    for (size_t i = 0; i < 5; ++i)
+    {
+        const auto& band = bands[i];
+        const auto db = band.dbPerAmount * amount;
+        const auto gain = db <= -100.0f ? 0.0f : gainFromDb (db);
+        const auto hz = std::min (band.hz, ceiling);
+        const auto design = band.shelf ? juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, hz, band.q, gain)
+                                       : juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (sampleRate, hz, band.q, gain);
+        *whisperEq[i].coefficients = design;
+    }
+
+    lastEqAmount = amount;
+}
+
+void GhostEngine::applyLive (bool on) noexcept
+{
+    live = on;
+    if (! on)
+        glitchArmed = false;
+
+    smooth.unmuteGain.setCurrentAndTargetValue (0.0f);
+    liveMute = std::max (1, vocoderLatency);
+
+    clearDelay (vocoderAlign);
+    clearDelay (swellDelay);
+    clearDelay (dryDelay);
+    clearDelay (hallPredelay);
+    swell.reset();
+}
+
+//==============================================================================
+void GhostEngine::snapTargets (const GhostSettings& settings, float breathTarget, float ringAmount) noexcept
+{
+    const auto t = std::clamp (settings.type, 0, 3);
+    const auto h = std::clamp (settings.haunt, 0.0f, 1.0f);
+
+    smooth.inputGain.setCurrentAndTargetValue (gainFromDb (settings.inputDb));
+    smooth.outputGain.setCurrentAndTargetValue (gainFromDb (settings.outputDb));
+    smooth.engage.setCurrentAndTargetValue (settings.bypass ? 0.0f : 1.0f);
+    smooth.liveFade.setCurrentAndTargetValue (1.0f);
+    smooth.unmuteGain.setCurrentAndTargetValue (1.0f);
+    const auto moves = voicing::driftSemitones (settings.drift, t) != 0.0f || voicing::wobbleDepth (settings.drift) != 0.0f;
+    smooth.voiceActive.setCurrentAndTargetValue (moves ? 1.0f : 0.0f);
+    smooth.swellGain.setCurrentAndTargetValue (2.0f * h);
+    smooth.breathGain.setCurrentAndTargetValue (breathTarget);
+    smooth.ringMix.setCurrentAndTargetValue (ringAmount);
+    smooth.hallMix.setCurrentAndTargetValue (voicing::hallWet (settings.space, t));
+    smooth.hallTrim.setCurrentAndTargetValue (std::sqrt (5.0f / std::max (0.5f, static_cast<float> (voicing::hallSeconds (settings.space, t)))));
+    smooth.mixAmount.setCurrentAndTargetValue (std::clamp (settings.mix, 0.0f, 1.0f));
+    smooth.hauntTrim.setCurrentAndTargetValue (std::sqrt (1.095f / (1.0f + 0.095f * (2.0f * h) * (2.0f * h))));
+    smooth.semitones.setCurrentAndTargetValue (voicing::driftSemitones (settings.drift, t));
+    smooth.wobble.setCurrentAndTargetValue (voicing::wobbleDepth (settings.drift));
+
+    live = settings.live;
+    liveSwitchPending = false;
+    breathRunning = breathTarget > 0.0f;
+    breathHold = 0;
+    glitchArmed = settings.live;
+    glitchWarm = glitchArmed ? glitchWarmNeeded : 0;
+    liveMute = 0;
+    swellRunning = hallRunning = true;
+    swellIdle = hallIdle = 0;
     started = true;
 }
 
+void GhostEngine::updateLiveBookkeeping (bool liveRequested) noexcept
+{
+    if (liveRequested && ! live && ! glitchArmed)
+    {
+        glitchArmed = true;
+        glitchWarm = 0;
+    }
+
+    if (liveRequested == live)
+    {
+        if (smooth.liveFade.getTargetValue() < 0.5f && ! liveSwitchPending)
+            smooth.liveFade.setTargetValue (1.0f);
+    }
+    else if (smooth.liveFade.getTargetValue() > 0.5f)
+    {
+        smooth.liveFade.setTargetValue (0.0f);  // a 10 ms fade-out of the whole output
+    }
+}
+
+void GhostEngine::setBlockTargets (const GhostSettings& settings) noexcept
+{
+    const auto t = std::clamp (settings.type, 0, 3);
+    const auto h = std::clamp (settings.haunt, 0.0f, 1.0f);
+    const auto w = std::clamp (settings.whisper, 0.0f, 1.0f);
+    const auto x = settings.drift, y = settings.space;
+    const auto hallLength = voicing::hallSeconds (y, t);
+    const auto ringAmount = t == static_cast<int> (voicing::Type::Restless) ? restlessRing : 0.0f;
+    const auto eqAmount = w <= 0.5f ? 2.0f * w : w + 0.5f;
+    const auto breathTarget = w <= 0.5f ? 0.0f : 2.0f * (w - 0.5f);
+
+    if (! started)
+        snapTargets (settings, breathTarget, ringAmount);
+
+    smooth.inputGain.setTargetValue (gainFromDb (settings.inputDb));
+    smooth.outputGain.setTargetValue (gainFromDb (settings.outputDb));
+    smooth.engage.setTargetValue (settings.bypass ? 0.0f : 1.0f);
+    smooth.swellGain.setTargetValue (2.0f * h);
+
+    // The breath layer runs 50 ms at zero gain before it fades in, so its modulator has settled,
+    // and stops being computed only once it has faded out.
+    if (breathTarget > 0.0f && ! breathRunning)
+    {
+        breathRunning = true;
+        breathHold = static_cast<int> (std::nearbyint (0.05 * sampleRate));
+    }
+    smooth.breathGain.setTargetValue (breathHold > 0 ? 0.0f : breathTarget);
+    if (breathTarget == 0.0f && breathRunning && ! smooth.breathGain.isSmoothing() && smooth.breathGain.getCurrentValue() == 0.0f)
+        breathRunning = false;
+
+    smooth.ringMix.setTargetValue (ringAmount);
+    smooth.hallMix.setTargetValue (voicing::hallWet (y, t));
+    smooth.hallTrim.setTargetValue (std::sqrt (5.0f / std::max (0.5f, static_cast<float> (hallLength))));
+    smooth.mixAmount.setTargetValue (std::clamp (settings.mix, 0.0f, 1.0f));
+    smooth.hauntTrim.setTargetValue (std::sqrt (1.095f / (1.0f + 0.095f * (2.0f * h) * (2.0f * h))));
+    smooth.semitones.setTargetValue (voicing::driftSemitones (x, t));
+    smooth.wobble.setTargetValue (voicing::wobbleDepth (x));
+
+    const auto s = static_cast<double> (voicing::driftSemitones (x, t));
+    formantRatio = t == static_cast<int> (voicing::Type::Banshee) ? std::pow (static_cast<double> (1.15f), s / 3.0)
+                                                                   : std::exp2 (s / 12.0);
+
+    updateLiveBookkeeping (settings.live);
+
+    const auto target = shiftDelayFor (s);
+    if (! shiftStarted)
+        shiftDelayNow = target;
+    shiftDelayTarget = target;
+    shiftStarted = true;
+    shiftDelayRounded = 16 * static_cast<int> (std::nearbyint (target / 16.0f));
+    swell.request ({ std::max (1, swellLookahead - shiftDelayRounded), static_cast<int> (std::nearbyint (100.0f * h)) });
+
+    const auto decay = orveldsp::HallReverb::decayForSeconds (static_cast<float> (hallLength));
+    if (std::abs (decay - lastHallDecay) > 0.0001f)
+    {
+        hall.setDecay (decay);
+        lastHallDecay = decay;
+    }
+
+    designEq (eqAmount);
+}
+
+//==============================================================================
 void GhostEngine::process (juce::AudioBuffer<float>& buffer, const GhostSettings& settings) noexcept
 {
     const auto n = std::min (buffer.getNumChannels(), channels);
@@ -120,40 +603,451 @@ void GhostEngine::process (juce::AudioBuffer<float>& buffer, const GhostSettings
     }
 }
 
-void GhostEngine::runChunk (float* left, float* right, int n, const GhostSettings&) noexcept
+void GhostEngine::runChunk (float* left, float* right, int n, const GhostSettings& settings) noexcept
 {
-    float* const chunk[] { left, right };
-    const int numChannels = right != nullptr ? 2 : 1;
-
-    for (int ch = 0; ch < numChannels; ++ch)
+    if (liveSwitchPending)
     {
-        auto* samples = chunk[ch];
+        liveSwitchPending = false;
+        if (settings.live != live)
+            applyLive (settings.live);
+        smooth.liveFade.setTargetValue (1.0f);
+    }
 
-        for (int i = 0; i < n; ++i)
+    inputStage (left, right, n);
+    gateStage (n);
+    whisperStage (n);
+    breathStage (n);
+    pitchStage (n, settings);
+    ringStage (n);
+    swellStage (n);
+    hallStage (n);
+    outputStage (left, right, n, settings);
+}
+
+void GhostEngine::inputStage (const float* left, const float* right, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto xL = std::isfinite (left[i]) ? left[i] : 0.0f;
+        const auto xR = right == nullptr ? xL : (std::isfinite (right[i]) ? right[i] : 0.0f);
+
+        float g = 0.0f;
+        if (liveMute > 0)
         {
-            // A single NaN or infinity would stay in the delay line for two seconds and then
-            // poison everything downstream; silence is the only safe stand-in.
-            const auto x = std::isfinite (samples[i]) ? samples[i] : 0.0f;
-
-            if (live)
-            {
-                samples[i] = x;
-                continue;
-            }
-
-            dryDelay.pushSample (ch, x);
-            samples[i] = dryDelay.popSample (ch);
+            if (--liveMute == 0)
+                smooth.unmuteGain.setTargetValue (1.0f);
         }
+        else
+        {
+            g = smooth.unmuteGain.getNextValue();
+        }
+
+        const auto k = static_cast<size_t> (i);
+        dryL[k] = xL * g;
+        dryR[k] = xR * g;
+        voiceIn[k] = (xL + xR) * 0.5f * smooth.inputGain.getNextValue();
+        muteGain[k] = g;
     }
 }
 
+void GhostEngine::gateStage (int n) noexcept
+{
+    for (int start = 0; start < n; start += subBlock)
+    {
+        const auto count = std::min (subBlock, n - start);
+
+        gate.threshold = 45.0;
+        gate.releaseMs = 100.0;
+        gate.filterControl = 0.0;
+        gate.mixPercent = 100.0;
+        gate.mode = 1;
+        gate.filterReady = false;
+
+        for (int i = 0; i < count; ++i)
+            gateIn[0][static_cast<size_t> (i)] = gateIn[1][static_cast<size_t> (i)] = static_cast<double> (voiceIn[static_cast<size_t> (start + i)]);
+
+        gate.process (gateIn[0].data(), gateIn[1].data(), gateOut[0].data(), gateOut[1].data(), count);
+
+        for (int i = 0; i < count; ++i)
+            voiceIn[static_cast<size_t> (start + i)] = static_cast<float> (gateOut[0][static_cast<size_t> (i)]);
+    }
+}
+
+void GhostEngine::whisperStage (int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        const auto p = lowCut.processSample (0, voiceIn[k]);
+        auto q = p;
+        for (auto& band : whisperEq)
+            q = band.processSample (q);
+
+        eqBeforeBlock[static_cast<size_t> (eqPos)] = p;
+        eqAfterBlock[static_cast<size_t> (eqPos)] = q;
+
+        if (++eqPos == loudnessBlock)
+        {
+            eqPos = 0;
+            eqBefore.add (eqBeforeBlock.data(), loudnessBlock);
+            eqAfter.add (eqAfterBlock.data(), loudnessBlock);
+
+            const auto before = eqBefore.powerOver (300);
+            const auto after = eqAfter.powerOver (300);
+            if (before > 1e-10 && after > 1e-12)
+                eqMakeupTarget = static_cast<float> (std::clamp (std::sqrt (before / after), 0.5, 4.0));
+            eqMakeup.setTargetValue (eqMakeupTarget);
+        }
+
+        voiceIn[k] = q * eqMakeup.getNextValue();
+    }
+
+    lowCut.snapToZero();
+    for (auto& band : whisperEq)
+        band.snapToZero();
+}
+
+void GhostEngine::breathStage (int n) noexcept
+{
+    wrtx::WarpsHost::Params params;
+    params.drive[0] = 0.0f;
+    params.drive[1] = 0.6165f;
+    params.algorithm = 0.77178228f;
+    params.parameter = 0.5f;
+    params.phaseShift = 0.5f;
+    params.note = 103.0f;
+    params.carrierShape = 3;
+    params.alternativeMode = false;
+    bridge.hosts[0].setParams (params);
+
+    if (breathRunning)
+    {
+        std::copy (voiceIn.begin(), voiceIn.begin() + n, breathBuf.begin());
+        bridge.process (breathBuf.data(), scratchR.data(), n);
+        breathHold = std::max (0, breathHold - n);
+    }
+    else
+    {
+        std::fill (breathBuf.begin(), breathBuf.begin() + n, 0.0f);
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        const auto gb = smooth.breathGain.getNextValue();
+        const auto m = voiceIn[k];
+        const auto w = breathBuf[k] * 5.0f;
+
+        breathPower[0] += breathPowerCoef * (static_cast<double> (m) * static_cast<double> (m) - breathPower[0]);
+        breathPower[1] += breathPowerCoef * (static_cast<double> (w) * static_cast<double> (w) - breathPower[1]);
+        if (breathPower[0] > 1e-10 && breathPower[1] > 1e-12)
+            breathNorm = static_cast<float> (std::clamp (std::sqrt (breathPower[0] / breathPower[1]), 0.05, 20.0));
+
+        const auto b = w * breathNorm * breathBelowVoice * gb;
+        voiceBreath[k] = m + b;
+
+        vocoderAlign.pushSample (0, m);
+        const auto d = vocoderAlign.popSample (0);
+        voicePath[k] = (b + d) * muteGain[k];
+    }
+}
+
+void GhostEngine::feedLiveShifter (int o, int k, double total, bool useOutput) noexcept
+{
+    glitchWarm = std::min (glitchWarm + k, glitchWarmNeeded);
+
+    const auto r = std::exp2 (total / 12.0);
+    const auto t = r >= 1.0 ? r - 1.0 : 2.0 * (r - 1.0);
+    livePitch->setParameter (glitchTrim, static_cast<float> (std::clamp ((t + 1.0) / 2.0, 0.0, 1.0)));
+
+    const auto first = voiceBreath.begin() + o;
+    std::copy (first, first + k, scratchL.begin());
+    std::copy (first, first + k, scratchR.begin());
+    float* io[] { scratchL.data(), scratchR.data() };
+    livePitch->process (io, io, k);
+
+    if (! useOutput)
+        return;
+
+    for (int j = 0; j < k; ++j)
+    {
+        const auto vb = voiceBreath[static_cast<size_t> (o + j)];
+        voicePath[static_cast<size_t> (o + j)] = vb + (scratchL[static_cast<size_t> (j)] - vb) * smooth.voiceActive.getNextValue();
+    }
+}
+
+void GhostEngine::pitchStage (int n, const GhostSettings& settings) noexcept
+{
+    const auto type = std::clamp (settings.type, 0, 3);
+    const auto moves = voicing::driftSemitones (settings.drift, type) != 0.0f || voicing::wobbleDepth (settings.drift) != 0.0f;
+
+    for (int o = 0; o < n; o += subBlock)
+    {
+        const auto k = std::min (subBlock, n - o);
+
+        const auto s = static_cast<double> (smooth.semitones.skip (k));
+        const auto wd = static_cast<double> (smooth.wobble.skip (k));
+        const auto v = std::sin (wobblePhase) * wd;
+        wobblePhase += k * twoPi * 0.4 / sampleRate;
+        if (wobblePhase > twoPi)
+            wobblePhase -= twoPi;
+
+        const auto total = s + v;
+        pitchTrace[static_cast<size_t> (o / subBlock)] = total;
+        smooth.voiceActive.setTargetValue (moves ? 1.0f : 0.0f);
+
+        if (live)
+        {
+            if (voice.flushRemaining > 0)
+            {
+                const float* silent[] { voice.silence.data(), voice.silence.data() };
+                float* drained[] { voice.flushOut[0].data(), voice.flushOut[1].data() };
+                voice.process (silent, drained, k, false);
+                voice.flushRemaining -= k;
+            }
+
+            if (glitchArmed && livePitch != nullptr)
+                feedLiveShifter (o, k, total, true);
+            else
+                smooth.voiceActive.skip (k);
+            continue;
+        }
+
+        const auto ratio = ratioForSemitones (total);
+        voice.pitchRatio = voice.targetRatio = ratio;
+        const auto formant = std::clamp (std::exp2 (v / 12.0) * formantRatio / std::max (0.01, ratio), 0.25, 4.0);
+        voice.formantScale = formant;
+        voice.shifter->setFormantScale (formant);
+
+        float* io[] { voicePath.data() + o, voicePath.data() + o };
+        voice.process (io, io, k, true);
+
+        if (glitchArmed && livePitch != nullptr)
+            feedLiveShifter (o, k, total, false);
+
+        smooth.voiceActive.skip (k);
+    }
+}
+
+void GhostEngine::ringStage (int n) noexcept
+{
+    if (ring == nullptr || ! audible (smooth.ringMix))
+    {
+        ringRunning = false;
+        return;
+    }
+
+    ringRunning = true;
+    float* in[] { voicePath.data(), voicePath.data() };
+    float* out[] { scratchL.data(), scratchR.data() };
+    ring->process (in, out, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        const auto a = smooth.ringMix.getNextValue();
+        const auto x = voicePath[k];
+        const auto q = scratchL[k] * ringLevel;
+        voicePath[k] = (x + (q - x) * a) / std::sqrt ((1.0f - a) * (1.0f - a) + 0.5f * a * a);
+    }
+}
+
+void GhostEngine::swellStage (int n) noexcept
+{
+    const auto count = static_cast<size_t> (n);
+
+    if (live)
+    {
+        std::fill (swellL.begin(), swellL.begin() + n, 0.0f);
+        std::fill (swellR.begin(), swellR.begin() + n, 0.0f);
+        smooth.swellGain.skip (n);
+        return;
+    }
+
+    std::copy (voicePath.begin(), voicePath.begin() + n, swellL.begin());
+    std::copy (voicePath.begin(), voicePath.begin() + n, swellR.begin());
+
+    float* channelsOfSwell[] { swellL.data(), swellR.data() };
+    juce::dsp::AudioBlock<float> block (channelsOfSwell, 2, count);
+
+    if (audible (smooth.swellGain))
+    {
+        swellIdle = 0;
+        swellRunning = true;
+        swell.process (block);
+    }
+    else
+    {
+        swellIdle = std::min (swellIdle + n, swellLookahead + 4 * maxBlock);
+        swellRunning = swellIdle <= swellLookahead + 2 * maxBlock;
+        std::fill (swellL.begin(), swellL.begin() + n, 0.0f);
+        std::fill (swellR.begin(), swellR.begin() + n, 0.0f);
+        if (swellRunning)
+            swell.process (block);  // lets the convolution drain its tail
+    }
+
+    auto peak = 0.0f;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto g = smooth.swellGain.getNextValue();
+        swellL[i] *= g;
+        swellR[i] *= g;
+        peak = std::max ({ peak, std::abs (swellL[i]), std::abs (swellR[i]) });
+    }
+
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (i % subBlock == 0)
+            shiftDelayTarget = shiftDelayFor (pitchTrace[i / subBlock]);
+        shiftDelayNow += std::clamp (shiftDelayTarget - shiftDelayNow, -0.01f, 0.01f);
+
+        swellDelay.pushSample (0, voicePath[i]);
+        voicePath[i] = swellDelay.popSample (0, std::max (0.0f, static_cast<float> (swellLookahead) - shiftDelayNow));
+    }
+
+    raiseMeter (swellPeak, peak);
+}
+
+void GhostEngine::hallStage (int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        const auto g = smooth.hallTrim.getNextValue();
+        swellL[k] += voicePath[k];
+        swellR[k] = voicePath[k] + swellR[k];
+
+        hallPredelay.pushSample (0, swellL[k] * g);
+        hallPredelay.pushSample (1, swellR[k] * g);
+        hallL[k] = hallPredelay.popSample (0);
+        hallR[k] = hallPredelay.popSample (1);
+    }
+
+    if (audible (smooth.hallMix))
+    {
+        hallRunning = true;
+        hallIdle = 0;
+        hall.process (hallL.data(), hallR.data(), hallL.data(), hallR.data(), n);
+        return;
+    }
+
+    std::fill (hallL.begin(), hallL.begin() + n, 0.0f);
+    std::fill (hallR.begin(), hallR.begin() + n, 0.0f);
+
+    if (hallRunning)
+    {
+        // The tail drains silently; the hall stops once it has stayed quiet for a chunk.
+        hall.process (hallL.data(), hallR.data(), hallL.data(), hallR.data(), n);
+        auto loudest = 0.0f;
+        for (int i = 0; i < n; ++i)
+            loudest = std::max ({ loudest, std::abs (hallL[static_cast<size_t> (i)]), std::abs (hallR[static_cast<size_t> (i)]) });
+        hallIdle = loudest < 1e-6f ? std::min (hallIdle + n, 4 * maxBlock) : 0;
+        hallRunning = hallIdle < maxBlock;
+
+        std::fill (hallL.begin(), hallL.begin() + n, 0.0f);
+        std::fill (hallR.begin(), hallR.begin() + n, 0.0f);
+    }
+}
+
+void GhostEngine::outputStage (float* left, float* right, int n, const GhostSettings& settings) noexcept
+{
+    const auto dryDelaySamples = live ? 0.0f : static_cast<float> (totalLatency);
+    const auto gi = smooth.inputGain.getCurrentValue();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+
+        dryDelay.pushSample (0, dryL[k]);
+        dryDelay.pushSample (1, dryR[k]);
+        const auto dL = dryDelay.popSample (0, dryDelaySamples);
+        const auto dR = dryDelay.popSample (1, dryDelaySamples);
+
+        const auto a = static_cast<double> (smooth.hallMix.getNextValue()) * halfPi;
+        const auto keep = static_cast<float> (std::cos (a)), send = static_cast<float> (std::sin (a));
+        const auto wetL = swellL[k] * keep + hallL[k] * send;
+        const auto wetR = swellR[k] * keep + hallR[k] * send;
+
+        dryBlock[static_cast<size_t> (wetPos)] = 0.5f * (dL + dR) * gi;
+        wetBlock[static_cast<size_t> (wetPos)] = 0.5f * (wetL + wetR);
+        if (++wetPos == loudnessBlock)
+        {
+            wetPos = 0;
+            dryLoud.add (dryBlock.data(), loudnessBlock);
+            wetLoud.add (wetBlock.data(), loudnessBlock);
+
+            // Only phrases update the level match: quiet passages would drag it anywhere.
+            const auto p = dryLoud.powerOver (100);
+            if (p > 1e-5 && p > 0.01 * wetPower[0])
+            {
+                const auto dryPower = dryLoud.powerOver (10);
+                const auto wetPowerNow = wetLoud.powerOver (10);
+                wetPowerCount += 1.0;
+                const auto rate = std::max (wetPowerMinRate, 1.0 / wetPowerCount);
+                wetPower[0] += rate * (dryPower - wetPower[0]);
+                wetPower[1] += rate * (wetPowerNow - wetPower[1]);
+            }
+
+            if (wetPower[0] > 1e-12 && wetPower[1] > 1e-12)
+            {
+                autoGainTarget = static_cast<float> (std::clamp (std::sqrt (wetPower[0] / wetPower[1]), 0.35481343, 2.8183827));
+                autoGainValid = true;
+            }
+        }
+
+        if (autoGainValid)
+            autoGain += (autoGainTarget - autoGain) * autoGainCoef;
+
+        const auto g = smooth.outputGain.getNextValue() * wetTrim * smooth.hauntTrim.getNextValue() * autoGain;
+        const auto oL = limiter.processSample (0, outputHighPass.processSample (0, wetL * g));
+        const auto oR = limiter.processSample (1, outputHighPass.processSample (1, wetR * g));
+
+        const auto m = static_cast<double> (smooth.mixAmount.getNextValue()) * halfPi;
+        const auto e = smooth.engage.getNextValue();
+        const auto f = smooth.liveFade.getNextValue();
+
+        const auto cL = std::clamp (oL, -wetCeiling, wetCeiling);
+        const auto cR = std::clamp (oR, -wetCeiling, wetCeiling);
+        const auto wetWeight = static_cast<float> (std::sin (m)), dryWeight = static_cast<float> (std::cos (m));
+        const auto xL = cL * wetWeight + dL * gi * dryWeight;
+        const auto xR = cR * wetWeight + dR * gi * dryWeight;
+
+        auto outL = e >= 1.0f ? xL : (e <= 0.0f ? dL : dL + (xL - dL) * e);
+        auto outR = e >= 1.0f ? xR : (e <= 0.0f ? dR : dR + (xR - dR) * e);
+        outL *= f;
+        outR *= f;
+        if (std::abs (outL) < 1e-30f)
+            outL = 0.0f;
+        if (std::abs (outR) < 1e-30f)
+            outR = 0.0f;
+
+        if (right != nullptr)
+        {
+            left[i] = outL;
+            right[i] = outR;
+        }
+        else
+        {
+            left[i] = 0.5f * (outL + outR);
+        }
+
+        if (f <= 0.0f && smooth.liveFade.getTargetValue() <= 0.0f && settings.live != live)
+        {
+            if (! settings.live || glitchWarm >= glitchWarmNeeded)
+                liveSwitchPending = true;
+        }
+    }
+
+    outputHighPass.snapToZero();
+}
+
+//==============================================================================
 float GhostEngine::blockPeak (const juce::AudioBuffer<float>& buffer, int channel) noexcept
 {
     if (buffer.hasBeenCleared())
         return 0.0f;
 
-    const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel),
-                                                                   buffer.getNumSamples());
+    const auto range = juce::FloatVectorOperations::findMinAndMax (buffer.getReadPointer (channel), buffer.getNumSamples());
     return std::max (-range.getStart(), range.getEnd());
 }
 

@@ -1,6 +1,14 @@
 #pragma once
 
+#include "dsp/GateEngine.h"
+#include "dsp/HallReverb.h"
+#include "dsp/LinearSmoother.h"
+#include "dsp/RbVoice.h"
+#include "dsp/SwellVerb.h"
+#include "dsp/airwindows/Effect.h"
+#include "dsp/warps/WarpsBridge.h"
 #include "engine/GhostSettings.h"
+#include "engine/LoudnessMeter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -8,33 +16,70 @@
 #include <array>
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 /** The whole sound of the plug-in: takes the host's buffer and one GhostSettings per block and
     processes it in place, in chunks of at most maxBlock samples.
 
-    The voice chain is not in yet: every chunk sends the dry input through the latency-compensating
-    delay, so the engine is a transparent delay of exactly the latency the processor reports. */
+    The voice (the input's mono sum) is gated, thinned by the whisper EQ with loudness make-up,
+    joined by the breath layer, pitch-shifted with a slow wobble (or, live, by a zero-latency
+    shifter), ring-modulated for Restless, delayed by the swell's look-ahead while the reversed swell
+    is convolved from it, sent through the hall, level-matched to the dry input, limited and mixed
+    with the dry signal delayed by the same total latency. */
 class GhostEngine
 {
 public:
     GhostEngine();
+    ~GhostEngine();
 
     /** Off the audio thread; allocates. Ends in reset(). */
     void prepare (double sampleRate, int maxBlock, int channels, const GhostSettings& settings);
 
-    /** Clears all audio state. Does nothing before the first prepare(). */
+    /** Clears all audio state; allocates only the loudness meters. Does nothing before prepare(). */
     void reset();
 
     /** Audio thread: never allocates, locks or waits. */
     void process (juce::AudioBuffer<float>& buffer, const GhostSettings& settings) noexcept;
+
+    /** Designs the five whisper EQ bands for an amount, when it moved by 0.0001 or more. */
+    void designEq (float amount) noexcept;
+
+    /** Switches between the normal and the live timing. */
+    void applyLive (bool on) noexcept;
+
+    /** The pitch voice's extra delay per semitone, -8 ... +7, measured once per rate per process. */
+    static std::vector<float> measureShiftDelays (double sampleRate);
+
+    /** How many shift-delay measurements this process has run (one per rate). */
+    static int shiftDelayMeasurementsRun();
+
+    /** The extra delay for a shift, interpolated between whole semitones and held beyond -8 and +7. */
+    float shiftDelayFor (double semitones) const noexcept;
+
+    /** 2 s at the rate, rounded half away from zero, or the cap when it is positive and smaller. */
+    static int latencyFor (double sampleRate, int cap) noexcept;
+
+    /** With the host rendering offline, a changed swell is made within the block that asks for it. */
+    void setOffline (bool offline) noexcept { swell.offline.store (offline, std::memory_order_relaxed); }
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getChannels() const noexcept { return channels; }
     int getMaxBlock() const noexcept { return maxBlock; }
     int getTotalLatency() const noexcept { return totalLatency; }
     int getSwellLookahead() const noexcept { return swellLookahead; }
+    int getVoiceLatency() const noexcept { return voiceLatency; }
+    int getVocoderLatency() const noexcept { return vocoderLatency; }
     bool isPrepared() const noexcept { return prepared; }
     bool isLive() const noexcept { return live; }
+    bool isBreathRunning() const noexcept { return breathRunning; }
+    bool isSwellRunning() const noexcept { return swellRunning; }
+    bool isHallRunning() const noexcept { return hallRunning; }
+    float getAutoGain() const noexcept { return autoGain; }
+    double getFormantRatio() const noexcept { return formantRatio; }
+    float getEqMakeupTarget() const noexcept { return eqMakeupTarget; }
+    const std::vector<float>& getShiftDelays() const noexcept { return shiftDelays; }
+    const wrtx::SwellVerb& getSwell() const noexcept { return swell; }
 
     /** Told the length of every chunk as it starts; lets a test see how blocks are cut. */
     std::function<void (int)> chunkObserver;
@@ -47,16 +92,34 @@ public:
     // Given by the processor before prepare(): the largest latency the host accepts, 0 for none.
     int latencyCap = 0;
 
-    /** 2 s at the rate, rounded half away from zero, or the cap when it is positive and smaller. */
-    static int latencyFor (double sampleRate, int cap) noexcept;
+    /** The smoothed values, in member order; public so that their ramps can be watched. */
+    struct Smoothers
+    {
+        wrtx::LinearSmoother inputGain, outputGain, engage, liveFade, unmuteGain, voiceActive, hauntTrim,
+            swellGain, breathGain, ringMix, hallMix, hallTrim, mixAmount, semitones, wobble;
+    } smooth;
 
 private:
     void setBlockTargets (const GhostSettings& settings) noexcept;
+    void snapTargets (const GhostSettings& settings, float breathTarget, float ring) noexcept;
+    void updateLiveBookkeeping (bool liveRequested) noexcept;
     void runChunk (float* left, float* right, int n, const GhostSettings& settings) noexcept;
+
+    void inputStage (const float* left, const float* right, int n) noexcept;
+    void gateStage (int n) noexcept;
+    void whisperStage (int n) noexcept;
+    void breathStage (int n) noexcept;
+    void pitchStage (int n, const GhostSettings& settings) noexcept;
+    void feedLiveShifter (int offset, int k, double totalSemitones, bool useOutput) noexcept;
+    void ringStage (int n) noexcept;
+    void swellStage (int n) noexcept;
+    void hallStage (int n) noexcept;
+    void outputStage (float* left, float* right, int n, const GhostSettings& settings) noexcept;
 
     static float blockPeak (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
     static void raiseMeter (std::atomic<float>& meter, float peak) noexcept;
 
+    // Configuration.
     double sampleRate = 48000.0;
     int channels = 2;
     int maxBlock = 512;
@@ -65,9 +128,87 @@ private:
     int voiceLatency = 0;
     int vocoderLatency = 0;
 
+    // Flags.
     bool live = false;
     bool started = false;
+    bool liveSwitchPending = false;
     bool prepared = false;
 
+    // Counters and states.
+    int liveMute = 0;
+    bool breathRunning = true;
+    bool glitchArmed = true;
+    bool ringRunning = true;
+    bool swellRunning = true;
+    bool hallRunning = true;
+    int breathHold = 0;
+    int glitchWarm = 0;
+    int glitchWarmNeeded = 2880;
+    int swellIdle = 0, hallIdle = 0;
+
+    // Gate.
+    drgate::Engine gate;
+    std::array<std::vector<double>, 2> gateIn, gateOut;
+
+    // Whisper.
+    juce::dsp::StateVariableTPTFilter<float> lowCut;
+    std::array<juce::dsp::IIR::Filter<float>, 5> whisperEq;
+    float lastEqAmount = -1.0f;
+
+    // Breath.
+    wrtx::WarpsBridge bridge;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> vocoderAlign;
+
+    // Pitch.
+    wrtx::RbVoice voice;
+    std::unique_ptr<orvelworks::airwindows::Effect> livePitch;
+    std::unique_ptr<orvelworks::airwindows::Effect> ring;
+    double wobblePhase = 0.0;
+
+    // Swell.
+    wrtx::SwellVerb swell;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> swellDelay;
+    std::vector<float> shiftDelays;
+    float shiftDelayNow = 0.0f, shiftDelayTarget = 0.0f;
+    std::array<double, 16> pitchTrace {};
+    bool shiftStarted = false;
+    int shiftDelayRounded = 0;
+
+    // Hall.
+    orveldsp::HallReverb hall;
+    float lastHallDecay = -1.0f;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> hallPredelay;
+    int hallPredelaySamples = 0;
+
+    // Output.
+    juce::dsp::FirstOrderTPTFilter<float> outputHighPass;
+    juce::dsp::Compressor<float> limiter;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay;
+
+    // Scratch, maxBlock samples each.
+    std::vector<float> dryL, dryR, voiceIn, muteGain, voiceBreath, voicePath, breathBuf,
+        swellL, swellR, hallL, hallR, scratchL, scratchR;
+
+    // Voicing.
+    double formantRatio = 1.0;
+
+    // Breath level.
+    std::array<double, 2> breathPower {};
+    double breathPowerCoef = 0.0;
+    float breathNorm = 1.0f;
+
+    // Loudness.
+    int loudnessBlock = 480;
+    int eqPos = 0, wetPos = 0;
+    wrtx::LoudnessMeter eqBefore, eqAfter, dryLoud, wetLoud;
+    std::vector<float> eqBeforeBlock, eqAfterBlock, dryBlock, wetBlock;
+    float eqMakeupTarget = 1.0f;
+    wrtx::LinearSmoother eqMakeup;
+    std::array<double, 2> wetPower {};
+    double wetPowerCount = 0.0;
+    double wetPowerMinRate = 0.0;
+    float autoGain = 1.2589254f;
+    float autoGainCoef = 0.0f;
+    float autoGainTarget = 1.0f;
+    bool autoGainValid = false;
 };

@@ -106,6 +106,9 @@ void WRTXProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     // Automation can switch "live" without the listener running first; the host must hear of it.
     reportLatency();
 
+    // Bouncing offline, a changed swell is made within the block instead of in the background.
+    engine.setOffline (isNonRealtime());
+
     engine.process (buffer, readSettings());
 }
 

@@ -9,9 +9,16 @@
 
 namespace
 {
-    // Runs a signal through the engine in host blocks and returns what came out.
-    juce::AudioBuffer<float> runThrough (GhostEngine& engine, const juce::AudioBuffer<float>& signal,
-                                         int hostBlock, const GhostSettings& settings = {})
+    GhostSettings dryOnly()
+    {
+        GhostSettings s;
+        s.mix = 0.0f;
+        return s;
+    }
+
+    // Runs a signal through the engine in host blocks, in place.
+    juce::AudioBuffer<float> runThrough (GhostEngine& engine, const juce::AudioBuffer<float>& signal, int hostBlock,
+                                         const GhostSettings& settings = {})
     {
         juce::AudioBuffer<float> out (signal);
         for (int start = 0; start < signal.getNumSamples(); start += hostBlock)
@@ -23,20 +30,53 @@ namespace
         return out;
     }
 
-    juce::AudioBuffer<float> impulseAt (int position, int length, int channels)
+    juce::AudioBuffer<float> silence (int channels, int length)
     {
         juce::AudioBuffer<float> buffer (channels, length);
         buffer.clear();
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.setSample (ch, position, 1.0f);
         return buffer;
+    }
+
+    int loudestSample (const juce::AudioBuffer<float>& buffer, int channel)
+    {
+        int best = 0;
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (std::abs (buffer.getSample (channel, i)) > std::abs (buffer.getSample (channel, best)))
+                best = i;
+        return best;
+    }
+
+    // A voice-like input: noise phrases with pauses.
+    juce::AudioBuffer<float> phrases (int channels, int length, double rate, int seed)
+    {
+        juce::AudioBuffer<float> buffer (channels, length);
+        juce::Random random (seed);
+        const auto phrase = static_cast<int> (0.4 * rate);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto on = (i / phrase) % 2 == 0;
+            const auto x = on ? (random.nextFloat() - 0.5f) * 0.4f * static_cast<float> (std::sin (2.0 * M_PI * 180.0 * i / rate) + 1.2) : 0.0f;
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.setSample (ch, i, x);
+        }
+        return buffer;
+    }
+
+    // One engine prepared per rate and layout for the whole program: preparing measures the pitch
+    // voice, which takes seconds.
+    GhostEngine& preparedEngine (double rate, int block, int channels, const GhostSettings& settings = {})
+    {
+        static GhostEngine engine;
+        engine.latencyCap = 0;
+        engine.chunkObserver = nullptr;
+        engine.prepare (rate, block, channels, settings);
+        return engine;
     }
 } // namespace
 
 TEST (GhostEngine, PrepareFallsBackToSaneDefaultsAndClampsTheChunkSize)
 {
-    GhostEngine engine;
-    engine.prepare (0.0, 0, 0, {});
+    auto& engine = preparedEngine (0.0, 0, 0);
     EXPECT_EQ (engine.getSampleRate(), 48000.0);
     EXPECT_EQ (engine.getMaxBlock(), 512);
     EXPECT_EQ (engine.getChannels(), 1);
@@ -49,18 +89,14 @@ TEST (GhostEngine, PrepareFallsBackToSaneDefaultsAndClampsTheChunkSize)
         EXPECT_EQ (engine.getMaxBlock(), used) << "asked for " << asked;
     }
 
-    engine.prepare (44100.0, 512, 5, {});
+    engine.prepare (48000.0, 512, 5, {});
     EXPECT_EQ (engine.getChannels(), 2);
 }
 
-TEST (GhostEngine, LatencyIsTwoSecondsAtTheRateUnlessTheCapIsSmaller)
+TEST (GhostEngine, LatencyIsTwoSecondsUnlessCappedAndTheSwellGetsWhatTheOtherDelaysLeave)
 {
     struct Case { double rate; int cap; int latency; };
-    const Case cases[] {
-        { 44100.0, 0, 88200 }, { 48000.0, 0, 96000 }, { 96000.0, 0, 192000 },
-        { 22050.25, 0, 44101 },                  // 44100.5 rounds away from zero
-        { 48000.0, 16383, 16383 }, { 8000.0, 16383, 16000 }, { 48000.0, -1, 96000 },
-    };
+    const Case cases[] { { 44100.0, 0, 88200 }, { 48000.0, 0, 96000 }, { 48000.0, 16383, 16383 }, { 48000.0, -1, 96000 } };
 
     for (const auto& c : cases)
     {
@@ -68,135 +104,279 @@ TEST (GhostEngine, LatencyIsTwoSecondsAtTheRateUnlessTheCapIsSmaller)
         engine.latencyCap = c.cap;
         engine.prepare (c.rate, 512, 2, {});
         EXPECT_EQ (engine.getTotalLatency(), c.latency) << c.rate << " Hz, cap " << c.cap;
-        EXPECT_EQ (engine.getSwellLookahead(), c.latency);
+        EXPECT_GT (engine.getVoiceLatency(), 0);
+        EXPECT_GT (engine.getVocoderLatency(), 0);
+        EXPECT_EQ (engine.getSwellLookahead(), c.latency - engine.getVoiceLatency() - engine.getVocoderLatency());
     }
+
+    EXPECT_EQ (GhostEngine::latencyFor (22050.25, 0), 44101);  // halves away from zero
 }
 
 TEST (GhostEngine, AHostBlockIsCutIntoChunksOfThePreparedSize)
 {
-    GhostEngine engine;
-    engine.prepare (48000.0, 256, 2, {});
-
+    auto& engine = preparedEngine (48000.0, 256, 2);
     std::vector<int> chunks;
     engine.chunkObserver = [&] (int length) { chunks.push_back (length); };
 
-    juce::AudioBuffer<float> block (2, 1000);
-    block.clear();
+    auto block = silence (2, 1000);
     engine.process (block, {});
     EXPECT_EQ (chunks, (std::vector<int> { 256, 256, 256, 232 }));
+    engine.chunkObserver = nullptr;
 }
 
-TEST (GhostEngine, TheSignalLeavesExactlyTheTotalLatencyLater)
+TEST (GhostEngine, AtMixZeroTheOutputIsTheInputDelayedByTheTotalLatencyTimesInput)
 {
-    // Odd host blocks against a 512-sample chunk size, at rates whose latencies differ.
-    struct Case { double rate; int channels; int hostBlock; };
-    const Case cases[] { { 48000.0, 2, 333 }, { 44100.0, 1, 512 }, { 96000.0, 2, 4096 }, { 8000.0, 1, 1 } };
-
-    for (const auto& c : cases)
+    for (const auto channels : { 2, 1 })
     {
-        GhostEngine engine;
-        engine.prepare (c.rate, 512, c.channels, {});
+        auto settings = dryOnly();
+        settings.inputDb = 6.0f;
+        auto& engine = preparedEngine (48000.0, 512, channels, settings);
         const auto latency = engine.getTotalLatency();
 
-        juce::AudioBuffer<float> signal (c.channels, latency + 3000);
-        signal.clear();
-        juce::AudioBuffer<float> noise (c.channels, 2000);
+        auto signal = silence (channels, latency + 3000);
+        juce::AudioBuffer<float> noise (channels, 2000);
         wrtx::testing::fillWithNoise (noise, 7);
-        for (int ch = 0; ch < c.channels; ++ch)
+        for (int ch = 0; ch < channels; ++ch)
             signal.copyFrom (ch, 100, noise, ch, 0, 2000);
 
-        const auto out = runThrough (engine, signal, c.hostBlock);
-
-        for (int ch = 0; ch < c.channels; ++ch)
+        const auto out = runThrough (engine, signal, 333, settings);
+        const auto gain = std::pow (10.0f, 6.0f / 20.0f);
+        for (int ch = 0; ch < channels; ++ch)
         {
-            EXPECT_EQ (wrtx::testing::firstSampleAbove (out.getReadPointer (ch), out.getNumSamples(), 1.0e-6f), 100 + latency)
-                << c.rate << " Hz, channel " << ch;
+            EXPECT_EQ (wrtx::testing::firstSampleAbove (out.getReadPointer (ch), out.getNumSamples(), 1.0e-6f), 100 + latency);
             for (int i = 0; i < 2000; ++i)
-                ASSERT_EQ (out.getSample (ch, 100 + latency + i), noise.getSample (ch, i)) << "sample " << i;
+                ASSERT_EQ (out.getSample (ch, 100 + latency + i), noise.getSample (ch, i) * gain) << "channel " << ch << " sample " << i;
         }
     }
 }
 
-TEST (GhostEngine, AStereoBufferOnAMonoEngineHasOnlyItsFirstChannelProcessed)
+TEST (GhostEngine, TheVoiceLeavesAtTheTotalLatencyEngagedAndBypassed)
 {
-    GhostEngine engine;
-    engine.prepare (48000.0, 512, 1, {});
+    // The shifter smears a single click over its window, so the arrival is found as the shifter's
+    // own delay was: by correlating a noise burst with what comes out.
+    GhostSettings settings;
+    settings.haunt = 0.0f;
+    settings.drift = 0.0f;
 
-    auto buffer = impulseAt (0, 512, 2);
-    engine.process (buffer, {});
+    juce::AudioBuffer<float> burst (1, 4800);
+    wrtx::testing::fillWithNoise (burst, 12);
 
-    EXPECT_EQ (buffer.getSample (0, 0), 0.0f);  // delayed away
-    EXPECT_EQ (buffer.getSample (1, 0), 1.0f);  // untouched
+    for (const auto bypass : { false, true })
+    {
+        settings.bypass = bypass;
+        auto& engine = preparedEngine (48000.0, 512, 1, settings);
+        const auto latency = engine.getTotalLatency();
+        auto signal = silence (1, latency + 8000);
+        signal.copyFrom (0, 100, burst, 0, 0, 4800);
+        const auto out = runThrough (engine, signal, 512, settings);
+
+        auto bestLag = 0;
+        auto best = -1.0;
+        for (int lag = latency - 600; lag <= latency + 600; ++lag)
+        {
+            double c = 0.0;
+            for (int i = 0; i < 4800; ++i)
+                c += static_cast<double> (burst.getSample (0, i)) * static_cast<double> (out.getSample (0, 100 + lag + i));
+            if (c > best)
+            {
+                best = c;
+                bestLag = lag;
+            }
+        }
+        EXPECT_NEAR (bestLag, latency, bypass ? 0 : 2) << (bypass ? "bypassed" : "engaged");
+    }
 }
 
-TEST (GhostEngine, BeforePrepareTheOutputIsSilentAndEmptyBlocksDoNothing)
+TEST (GhostEngine, ALoudInputNeverPutsMoreThanMinusOneDecibelOnTheWetSide)
 {
-    GhostEngine engine;
-    auto buffer = impulseAt (3, 64, 2);
-    engine.process (buffer, {});
-    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
+    GhostSettings settings;
+    settings.inputDb = 24.0f;
+    settings.outputDb = 24.0f;
+    auto& engine = preparedEngine (48000.0, 512, 2, settings);
 
-    engine.prepare (48000.0, 512, 2, {});
-    juce::AudioBuffer<float> empty (2, 0);
-    engine.process (empty, {});
-    juce::AudioBuffer<float> noChannels (0, 64);
-    engine.process (noChannels, {});
-    EXPECT_EQ (engine.inputPeak[0].load(), 0.0f);
+    auto loud = phrases (2, 96000 * 2, 48000.0, 3);
+    loud.applyGain (20.0f);
+    const auto out = runThrough (engine, loud, 512, settings);
+    EXPECT_LE (out.getMagnitude (0, 0, out.getNumSamples()), 0.8912509f + 1.0e-6f);
 }
 
-TEST (GhostEngine, NonFiniteInputBecomesSilenceInsteadOfPoisoningTheDelay)
+TEST (GhostEngine, NonFiniteInputGivesFiniteOutput)
 {
-    GhostEngine engine;
-    GhostSettings live;
-    live.live = true;  // no delay: what goes in comes straight out
-    engine.prepare (48000.0, 512, 2, live);
+    GhostSettings settings;
+    settings.whisper = 1.0f;
+    settings.type = 2;
+    auto& engine = preparedEngine (48000.0, 512, 2, settings);
 
-    juce::AudioBuffer<float> buffer (2, 8);
-    const float in[] { 0.5f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                       -std::numeric_limits<float>::infinity(), -0.25f, 0.0f, 1.0f, -1.0f };
+    auto signal = phrases (2, 48000, 48000.0, 5);
+    for (int i = 0; i < 48000; i += 97)
+        signal.setSample (i % 2, i, i % 3 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity());
+
+    const auto out = runThrough (engine, signal, 512, settings);
     for (int ch = 0; ch < 2; ++ch)
-        buffer.copyFrom (ch, 0, in, 8);
-
-    engine.process (buffer, live);
-
-    const float expected[] { 0.5f, 0.0f, 0.0f, 0.0f, -0.25f, 0.0f, 1.0f, -1.0f };
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < 8; ++i)
-            EXPECT_EQ (buffer.getSample (ch, i), expected[i]) << "channel " << ch << " sample " << i;
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << ch << " " << i;
 }
 
-TEST (GhostEngine, LiveModePassesTheInputUndelayedAndDropsWhatTheDelayHeld)
+TEST (GhostEngine, TheBreathWaitsFiftyMillisecondsThenFadesIn)
 {
-    GhostEngine engine;
-    engine.prepare (48000.0, 512, 1, {});
+    GhostSettings settings;
+    settings.whisper = 0.4f;
+    auto& engine = preparedEngine (48000.0, 512, 1, settings);
+    auto block = phrases (1, 512, 48000.0, 1);
+    engine.process (block, settings);
+    EXPECT_FALSE (engine.isBreathRunning());
 
-    auto before = impulseAt (0, 512, 1);
-    engine.process (before, {});  // the impulse now waits in the delay line
+    settings.whisper = 0.8f;
+    int processed = 0;
+    while (processed < 2400)
+    {
+        engine.process (block, settings);
+        processed += 512;
+        if (processed <= 2400)
+        {
+            EXPECT_EQ (engine.smooth.breathGain.getCurrentValue(), 0.0f) << processed;
+        }
+    }
+    EXPECT_TRUE (engine.isBreathRunning());
 
-    GhostSettings live;
-    live.live = true;
-    auto during = impulseAt (10, 512, 1);
-    engine.process (during, live);
-    EXPECT_TRUE (engine.isLive());
-    EXPECT_EQ (wrtx::testing::firstSampleAbove (during.getReadPointer (0), 512, 0.5f), 10);
+    for (int i = 0; i < 3; ++i)
+        engine.process (block, settings);
+    EXPECT_FLOAT_EQ (engine.smooth.breathGain.getCurrentValue(), 0.6f);
 
-    // Back to normal: two seconds of output hold neither impulse.
-    juce::AudioBuffer<float> silence (1, 96000 + 1024);
-    silence.clear();
-    const auto after = runThrough (engine, silence, 512);
+    settings.whisper = 0.4f;
+    for (int i = 0; i < 4; ++i)
+        engine.process (block, settings);
+    EXPECT_EQ (engine.smooth.breathGain.getCurrentValue(), 0.0f);
+    EXPECT_FALSE (engine.isBreathRunning());
+}
+
+TEST (GhostEngine, RestlessRampsTheRingInAndOut)
+{
+    GhostSettings settings;
+    auto& engine = preparedEngine (48000.0, 512, 1, settings);
+    auto block = phrases (1, 512, 48000.0, 2);
+    engine.process (block, settings);
+    EXPECT_EQ (engine.smooth.ringMix.getCurrentValue(), 0.0f);
+
+    settings.type = 2;
+    engine.process (block, settings);
+    EXPECT_GT (engine.smooth.ringMix.getCurrentValue(), 0.0f);
+    EXPECT_LT (engine.smooth.ringMix.getCurrentValue(), 0.18f);
+    engine.process (block, settings);
+    EXPECT_FLOAT_EQ (engine.smooth.ringMix.getCurrentValue(), 0.18f);
+
+    settings.type = 0;
+    for (int i = 0; i < 2; ++i)
+        engine.process (block, settings);
+    EXPECT_EQ (engine.smooth.ringMix.getCurrentValue(), 0.0f);
+}
+
+TEST (GhostEngine, TheVoicingOfTheDefaultsAndOfBanshee)
+{
+    GhostSettings settings;
+    auto& engine = preparedEngine (48000.0, 512, 1, settings);
+    auto block = silence (1, 64);
+    engine.process (block, settings);
+    EXPECT_NEAR (engine.getFormantRatio(), 0.8909, 1e-4);
+    EXPECT_FLOAT_EQ (engine.smooth.semitones.getCurrentValue(), -2.0f);
+    EXPECT_FLOAT_EQ (engine.smooth.hallTrim.getCurrentValue(), 1.0f);
+    EXPECT_FLOAT_EQ (engine.smooth.hauntTrim.getCurrentValue(), 1.0f);
+    EXPECT_FLOAT_EQ (engine.smooth.swellGain.getCurrentValue(), 1.0f);
+
+    settings.type = 1;
+    settings.drift = 1.0f;
+    settings.outputDb = -24.0f;
+    engine.reset();
+    engine.process (block, settings);  // the first block after a reset takes everything at once
+    EXPECT_NEAR (engine.getFormantRatio(), 1.2624, 1e-4);
+    EXPECT_FLOAT_EQ (engine.smooth.outputGain.getCurrentValue(), std::pow (10.0f, -24.0f / 20.0f));
+
+    settings.space = 0.0f;
+    engine.reset();
+    engine.process (block, settings);
+    EXPECT_NEAR (engine.smooth.hallTrim.getCurrentValue(), 1.9097f, 1e-4f);
+    EXPECT_EQ (engine.smooth.hallMix.getCurrentValue(), 0.0f);
+}
+
+TEST (GhostEngine, LiveModeFadesOutWarmsTheShifterAndDropsTheLatency)
+{
+    GhostSettings settings;
+    auto& engine = preparedEngine (48000.0, 480, 1, settings);  // 10 ms chunks
+    auto block = phrases (1, 480, 48000.0, 4);
+    for (int i = 0; i < 4; ++i)
+        engine.process (block, settings);
+
+    settings.live = true;
+    engine.process (block, settings);
     EXPECT_FALSE (engine.isLive());
-    EXPECT_EQ (after.getMagnitude (0, 0, after.getNumSamples()), 0.0f);
+    EXPECT_EQ (engine.smooth.liveFade.getCurrentValue(), 0.0f);  // faded out within 10 ms
+
+    int waited = 480;
+    while (! engine.isLive() && waited < 48000)
+    {
+        engine.process (block, settings);
+        waited += 480;
+    }
+    EXPECT_TRUE (engine.isLive());
+    EXPECT_GE (waited, 2880);        // the shifter was fed 60 ms first
+    EXPECT_LE (waited, 2880 + 960);
+
+    // Live: what goes in comes out at once (MIX 0 shows the dry path).
+    auto dry = dryOnly();
+    dry.live = true;
+    for (int i = 0; i < 8; ++i)
+        engine.process (block, dry);
+    auto impulse = silence (1, 480);
+    impulse.setSample (0, 7, 0.5f);
+    engine.process (impulse, dry);
+    EXPECT_EQ (loudestSample (impulse, 0), 7);
+
+    // Leaving live mode needs no warm-up: the switch follows the fade-out.
+    dry.live = false;
+    engine.process (block, dry);
+    engine.process (block, dry);
+    EXPECT_FALSE (engine.isLive());
+}
+
+TEST (GhostEngine, ShiftDelaysAreMeasuredOncePerRateAndInterpolated)
+{
+    const auto before = GhostEngine::shiftDelayMeasurementsRun();
+    GhostEngine first, second, third;
+    first.prepare (32000.0, 512, 1, {});
+    second.prepare (32000.0, 512, 1, {});
+    EXPECT_EQ (GhostEngine::shiftDelayMeasurementsRun(), before + 1);
+    third.prepare (24000.0, 512, 1, {});
+    EXPECT_EQ (GhostEngine::shiftDelayMeasurementsRun(), before + 2);
+
+    ASSERT_EQ (first.getShiftDelays().size(), 16u);
+    EXPECT_EQ (first.getShiftDelays(), second.getShiftDelays());
+    EXPECT_EQ (first.shiftDelayFor (0.0), 0.0f);
+    EXPECT_EQ (first.shiftDelayFor (-12.0), first.shiftDelayFor (-8.0));
+    EXPECT_EQ (first.shiftDelayFor (10.0), first.shiftDelayFor (7.0));
+    EXPECT_FLOAT_EQ (first.shiftDelayFor (0.5), 0.5f * (first.shiftDelayFor (0.0) + first.shiftDelayFor (1.0)));
+}
+
+TEST (GhostEngine, SilenceAfterSpeechLeavesTheLevelMatchWhereItWas)
+{
+    GhostSettings settings;
+    auto& engine = preparedEngine (48000.0, 512, 1, settings);
+    runThrough (engine, phrases (1, 48000 * 4, 48000.0, 6), 512, settings);
+
+    // The last phrase still has two seconds of delay to cross before the input is really quiet.
+    runThrough (engine, silence (1, 48000 * 3), 512, settings);
+    const auto matched = engine.getAutoGain();
+    EXPECT_NE (matched, 1.2589254f);
+
+    runThrough (engine, silence (1, 48000 * 3), 512, settings);
+    EXPECT_FLOAT_EQ (engine.getAutoGain(), matched);
 }
 
 TEST (GhostEngine, MetersHoldThePeakSinceTheyWereLastTaken)
 {
-    GhostEngine engine;
-    engine.prepare (48000.0, 512, 1, {});
-
-    juce::AudioBuffer<float> buffer (1, 100);
-    buffer.clear();
+    auto& engine = preparedEngine (48000.0, 512, 1, dryOnly());
+    auto buffer = silence (1, 100);
     buffer.setSample (0, 40, -0.6f);
-    engine.process (buffer, {});
+    engine.process (buffer, dryOnly());
 
     EXPECT_EQ (engine.inputPeak[0].exchange (0.0f), 0.6f);
     EXPECT_EQ (engine.inputPeak[1].exchange (0.0f), 0.6f);  // mono shows on both sides
@@ -204,9 +384,25 @@ TEST (GhostEngine, MetersHoldThePeakSinceTheyWereLastTaken)
 
     buffer.clear();
     buffer.setSample (0, 0, 0.2f);
-    engine.process (buffer, {});
-    EXPECT_EQ (engine.inputPeak[0].load(), 0.2f);           // taken meters start again from zero
+    engine.process (buffer, dryOnly());
+    EXPECT_EQ (engine.inputPeak[0].load(), 0.2f);
 
     engine.reset();
     EXPECT_EQ (engine.inputPeak[0].load(), 0.0f);
+}
+
+TEST (GhostEngine, BeforePrepareTheOutputIsSilentAndEmptyBlocksDoNothing)
+{
+    GhostEngine engine;
+    auto buffer = silence (2, 64);
+    buffer.setSample (0, 3, 1.0f);
+    engine.process (buffer, {});
+    EXPECT_EQ (buffer.getMagnitude (0, 64), 0.0f);
+
+    auto& prepared = preparedEngine (48000.0, 512, 2);
+    juce::AudioBuffer<float> empty (2, 0);
+    prepared.process (empty, {});
+    juce::AudioBuffer<float> noChannels (0, 64);
+    prepared.process (noChannels, {});
+    EXPECT_EQ (prepared.inputPeak[0].load(), 0.0f);
 }

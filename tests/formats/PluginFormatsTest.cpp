@@ -106,6 +106,11 @@ TEST_P (PluginFormats, AnImpulseComesOutExactlyTheReportedLatencyLater)
     auto plugin = load (description);
     ASSERT_NE (plugin, nullptr);
 
+    // The dry path alone, so that the impulse comes out as it went in.
+    for (auto* parameter : plugin->getParameters())
+        if (parameter->getName (100) == "Mix")
+            parameter->setValue (0.0f);
+
     const auto latency = latencyOnceRunning (*plugin);
     ASSERT_GT (latency, 0);
 

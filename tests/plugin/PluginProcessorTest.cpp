@@ -179,6 +179,7 @@ TEST (PluginProcessor, AMonoLayoutPreparesAOneChannelEngine)
 TEST (PluginProcessor, ProcessBlockDelaysTheInputByTheReportedLatency)
 {
     WRTXProcessor processor;
+    processor.parameters.getParameter ("mix")->setValueNotifyingHost (0.0f);  // the dry path alone
     processor.prepareToPlay (44100.0, 1024);
     const auto latency = processor.getLatencySamples();
 
