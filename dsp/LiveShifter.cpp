@@ -9,8 +9,10 @@ using Stretcher = RubberBand::RubberBandStretcher;
 
 Stretcher::Options LiveShifter::translate (int options) noexcept
 {
+    // The voice glides through unison on every type change; only the consistent pitch method
+    // crosses a scale of 1 without a discontinuity.
     Stretcher::Options result = Stretcher::OptionProcessRealTime | Stretcher::OptionEngineFiner
-                              | Stretcher::OptionThreadingNever;
+                              | Stretcher::OptionThreadingNever | Stretcher::OptionPitchHighConsistency;
 
     if ((options & optionFormantPreserved) != 0)
         result |= Stretcher::OptionFormantPreserved;
@@ -24,7 +26,7 @@ Stretcher::Options LiveShifter::translate (int options) noexcept
 
 LiveShifter::LiveShifter (size_t sampleRate, size_t numChannels, std::shared_ptr<Logger> log, int options)
     : logger (std::move (log)),
-      stretcher (sampleRate, numChannels, logger, translate (options), 1.0, nearUnity),
+      stretcher (sampleRate, numChannels, logger, translate (options), 1.0, 1.0),
       channels (numChannels),
       queue (numChannels, std::vector<float> (queueSize, 0.0f)),
       pullPointers (numChannels, nullptr),
@@ -44,10 +46,7 @@ LiveShifter::LiveShifter (size_t sampleRate, size_t numChannels, std::shared_ptr
 
 void LiveShifter::setPitchScale (double scale)
 {
-    // At a scale of exactly 1 the stretcher takes a shortcut whose delay is a few hundred samples
-    // shorter than whenever it shifts. Owners measure the delay at 1 and rely on it at every
-    // ratio, so 1 is played 1/8192 below (a fifth of a cent).
-    stretcher.setPitchScale (scale == 1.0 ? nearUnity : scale);
+    stretcher.setPitchScale (scale);
 }
 
 void LiveShifter::setFormantScale (double scale)

@@ -48,9 +48,6 @@ public:
 
     static constexpr size_t blockSize = 512;
 
-    /** What a pitch scale of exactly 1 is played as, so that the delay is the same at every ratio. */
-    static constexpr double nearUnity = 1.0 - 1.0 / 8192.0;
-
     /** Samples of silence the output queue holds when steady running starts. */
     static constexpr size_t cushion = 6 * blockSize;
 

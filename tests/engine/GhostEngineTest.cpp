@@ -406,3 +406,92 @@ TEST (GhostEngine, BeforePrepareTheOutputIsSilentAndEmptyBlocksDoNothing)
     prepared.process (noChannels, {});
     EXPECT_EQ (prepared.inputPeak[0].load(), 0.0f);
 }
+
+namespace
+{
+    // A smooth voice: three partials under a slow swell. Its second difference stays small; a
+    // click is a jump, whose second difference is as large as the jump itself.
+    juce::AudioBuffer<float> smoothVoice (double rate, int length)
+    {
+        juce::AudioBuffer<float> voice (1, length);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto t = i / rate;
+            const auto envelope = 0.5 + 0.5 * std::sin (2.0 * M_PI * 0.7 * t);
+            const auto x = 0.2 * std::sin (2.0 * M_PI * 200.0 * t) + 0.1 * std::sin (2.0 * M_PI * 400.0 * t)
+                         + 0.05 * std::sin (2.0 * M_PI * 600.0 * t);
+            voice.setSample (0, i, static_cast<float> (x * envelope));
+        }
+        return voice;
+    }
+
+    template <typename Schedule>
+    std::vector<float> renderWith (GhostEngine& engine, const juce::AudioBuffer<float>& voice, double rate, Schedule&& schedule)
+    {
+        std::vector<float> out;
+        for (int start = 0; start < voice.getNumSamples(); start += 512)
+        {
+            const auto len = std::min (512, voice.getNumSamples() - start);
+            juce::AudioBuffer<float> block (1, len);
+            block.copyFrom (0, 0, voice, 0, start, len);
+            engine.process (block, schedule (start / rate));
+            out.insert (out.end(), block.getReadPointer (0), block.getReadPointer (0) + len);
+        }
+        return out;
+    }
+
+    float largestBend (const std::vector<float>& out, double rate, double from, double to)
+    {
+        auto largest = 0.0f;
+        const auto first = std::max<size_t> (2, static_cast<size_t> (from * rate));
+        const auto last = std::min (out.size(), static_cast<size_t> (to * rate));
+        for (size_t i = first; i < last; ++i)
+            largest = std::max (largest, std::abs (out[i] - 2.0f * out[i - 1] + out[i - 2]));
+        return largest;
+    }
+} // namespace
+
+// The bound: around a switch the output may bend no more than three times as sharply as the same
+// sound does when nothing changes. The settled sound of these partials bends by about 0.01 per
+// sample squared; a click of even -30 dBFS would bend by 0.03 at once.
+TEST (GhostEngine, ATypeChangeAndADriftJumpDoNotClick)
+{
+    constexpr double rate = 48000.0;
+    auto& engine = preparedEngine (rate, 512, 1);
+    const auto out = renderWith (engine, smoothVoice (rate, static_cast<int> (7 * rate)), rate, [] (double seconds)
+    {
+        GhostSettings s;
+        s.type = seconds < 3.0 ? 0 : 1;         // Ghost, then Banshee
+        s.drift = seconds < 4.0 ? 0.5f : 1.0f;  // then a DRIFT jump
+        return s;
+    });
+
+    // Output time = input time + 2 s.
+    // Banshee is brighter than Ghost: each switch is held against the larger of the sounds around it.
+    const auto ghost = largestBend (out, rate, 4.0, 4.9);
+    const auto banshee = largestBend (out, rate, 5.4, 5.9);
+    const auto higher = largestBend (out, rate, 6.4, 6.9);
+    ASSERT_GT (ghost, 0.0f);
+    EXPECT_LT (largestBend (out, rate, 4.9, 5.3), 3.0f * std::max (ghost, banshee)) << "type change";
+    EXPECT_LT (largestBend (out, rate, 5.9, 6.3), 3.0f * std::max (banshee, higher)) << "drift jump";
+}
+
+TEST (GhostEngine, SwitchingLiveOnAndOffDoesNotClick)
+{
+    // DRIFT 0 keeps the live path unshifted, so what is measured is the switch, not the live
+    // shifter's own grain.
+    constexpr double rate = 48000.0;
+    auto& engine = preparedEngine (rate, 512, 1);
+    const auto out = renderWith (engine, smoothVoice (rate, static_cast<int> (7 * rate)), rate, [] (double seconds)
+    {
+        GhostSettings s;
+        s.drift = 0.0f;
+        s.live = seconds >= 3.0 && seconds < 5.0;
+        return s;
+    });
+
+    const auto settled = largestBend (out, rate, 2.2, 2.9);
+    ASSERT_GT (settled, 0.0f);
+    EXPECT_LT (largestBend (out, rate, 2.9, 3.3), 3.0f * settled) << "into live mode";
+    EXPECT_LT (largestBend (out, rate, 4.9, 5.3), 3.0f * settled) << "out of live mode";
+}
