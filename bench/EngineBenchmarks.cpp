@@ -1,0 +1,108 @@
+#include "bench/AudioSeconds.h"
+#include "engine/GhostEngine.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace
+{
+    constexpr double rate = 48000.0;
+    constexpr int hostBlock = 512;
+
+    // Ten seconds of voice-like phrases (noise shaped by a buzz) with pauses, or silence.
+    juce::AudioBuffer<float> programme (bool silent)
+    {
+        const auto length = static_cast<int> (10 * rate);
+        juce::AudioBuffer<float> buffer (2, length);
+        buffer.clear();
+        if (silent)
+            return buffer;
+
+        juce::Random random (11);
+        for (int i = 0; i < length; ++i)
+        {
+            const auto on = (i / 24000) % 3 != 2;
+            const auto x = on ? (random.nextFloat() - 0.5f) * 0.3f * static_cast<float> (1.2 + std::sin (2.0 * M_PI * 150.0 * i / rate)) : 0.0f;
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        return buffer;
+    }
+
+    void runEngine (benchmark::State& state, GhostSettings settings, bool silent)
+    {
+        static GhostEngine engine;  // prepared once per rate: the measurements are cached anyway
+        engine.prepare (rate, hostBlock, 2, settings);
+        const auto source = programme (silent);
+        juce::AudioBuffer<float> block (2, hostBlock);
+        int position = 0;
+
+        // Let the first block's settings and any live switch settle before timing.
+        for (int i = 0; i < 200; ++i)
+        {
+            block.clear();
+            engine.process (block, settings);
+        }
+
+        for (auto _ : state)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, source, ch, position, hostBlock);
+            position = (position + hostBlock) % (source.getNumSamples() - hostBlock);
+            engine.process (block, settings);
+            benchmark::DoNotOptimize (block.getReadPointer (0));
+        }
+        wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / rate);
+    }
+
+    void engineAtDefaults (benchmark::State& state) { runEngine (state, {}, false); }
+
+    void engineAtTheHeaviestSetting (benchmark::State& state)
+    {
+        GhostSettings s;
+        s.whisper = s.haunt = s.space = 1.0f;
+        s.type = 2;
+        runEngine (state, s, false);
+    }
+
+    void engineInLiveMode (benchmark::State& state)
+    {
+        GhostSettings s;
+        s.live = true;
+        runEngine (state, s, false);
+    }
+
+    void engineOnSilence (benchmark::State& state) { runEngine (state, {}, true); }
+
+    void enginePrepareOnACacheMiss (benchmark::State& state)
+    {
+        static std::atomic<int> nextRate { 30000 };
+        for (auto _ : state)
+        {
+            GhostEngine engine;
+            engine.prepare (static_cast<double> (nextRate++), hostBlock, 2, {});
+            benchmark::DoNotOptimize (engine.getSwellLookahead());
+        }
+    }
+
+    void enginePrepareOnACacheHit (benchmark::State& state)
+    {
+        GhostEngine first;
+        first.prepare (rate, hostBlock, 2, {});
+        for (auto _ : state)
+        {
+            GhostEngine engine;
+            engine.prepare (rate, hostBlock, 2, {});
+            benchmark::DoNotOptimize (engine.getSwellLookahead());
+        }
+    }
+} // namespace
+
+BENCHMARK (engineAtDefaults)->MinTime (2.0);
+BENCHMARK (engineAtTheHeaviestSetting)->MinTime (2.0);
+BENCHMARK (engineInLiveMode)->MinTime (2.0);
+BENCHMARK (engineOnSilence)->MinTime (2.0);
+BENCHMARK (enginePrepareOnACacheMiss)->Unit (benchmark::kMillisecond)->Iterations (2);
+BENCHMARK (enginePrepareOnACacheHit)->Unit (benchmark::kMillisecond)->Iterations (3);
