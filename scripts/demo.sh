@@ -25,7 +25,11 @@ echo "Installed: ~/.vst3/$name.vst3, ~/.lv2/$name.lv2, ~/.local/bin/wraithtone-s
 mkdir -p out
 render="$build/bin/wraithtone-render"
 voice=resources/samples/voice.wav
-"$render" "$voice" out/voice-default.wav
-"$render" "$voice" out/voice-dry.wav --set mix=0
-"$render" "$voice" out/voice-live.wav --live
+"$render" "$voice" out/ghost.wav                                                   # the defaults
+"$render" "$voice" out/banshee.wav   --set type=1 --set drift=0.8 --set space=0.7
+"$render" "$voice" out/restless.wav  --set type=2 --set whisper=0.8
+"$render" "$voice" out/lingering.wav --set type=3 --set haunt=0.9 --set space=1
+"$render" "$voice" out/whisper.wav   --set whisper=1 --set haunt=0.2 --set drift=0.2
+"$render" "$voice" out/live.wav      --live
+"$render" "$voice" out/dry.wav       --set mix=0
 echo "Rendered: $(ls out/*.wav | tr '\n' ' ')"
