@@ -2,6 +2,8 @@
 
 #include "plugin/Parameters.h"
 #include "plugin/Product.h"
+#include "plugin/XmlGuard.h"
+#include "presets/Presets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +15,18 @@ namespace
 
     // The longest hall (Lingering at full SPACE) plus a margin, in seconds after the latency.
     constexpr double hallTailSeconds = 12.8 + 0.1;
+    constexpr int undoCapacity = 128;
+
+    const juce::Identifier programAttribute ("program");
+    const juce::Identifier compareTag ("COMPARE");
+    const juce::Identifier otherTag ("OTHER");
+    const juce::Identifier valueTag ("P");
+    const juce::Identifier mappingsTag ("MIDI_MAPPINGS");
+
+    int validProgramOrZero (int program) noexcept
+    {
+        return program >= 0 && program < static_cast<int> (WRTXPresets::all().size()) ? program : 0;
+    }
 
     float load (const std::atomic<float>* value) noexcept { return value->load (std::memory_order_relaxed); }
 
@@ -29,12 +43,17 @@ WRTXProcessor::WRTXProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, WRTXProduct::tag, WRTXParams::createLayout()),
+      undoHistory (*this, undoCapacity),
+      midiLearn (parameters),
       raw { rawValue (parameters, WRTXParams::haunt),  rawValue (parameters, WRTXParams::whisper),
             rawValue (parameters, WRTXParams::drift),  rawValue (parameters, WRTXParams::space),
             rawValue (parameters, WRTXParams::type),   rawValue (parameters, WRTXParams::live),
             rawValue (parameters, WRTXParams::mix),    rawValue (parameters, WRTXParams::input),
             rawValue (parameters, WRTXParams::output), rawValue (parameters, WRTXParams::bypass) }
 {
+    undoHistory.tagReader = [this] { return presetTag(); };
+    undoHistory.tagWriter = [this] (const juce::String& tag) { applyPresetTag (tag); };
+
     latencyCap = latencyCapFor (wrapperType);
     setLatencySamples (latencyFor (sampleRate.load(), latencyCap.load(), liveRequested()));
     parameters.addParameterListener (WRTXParams::live, this);
@@ -96,9 +115,11 @@ void WRTXProcessor::releaseResources()
     engine.reset();
 }
 
-void WRTXProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void WRTXProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
+
+    midiLearn.processMidi (midi);
 
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
@@ -150,6 +171,272 @@ void WRTXProcessor::parameterChanged (const juce::String& parameterID, float)
 {
     if (parameterID == WRTXParams::live)
         reportLatency();
+}
+
+//==============================================================================
+int WRTXProcessor::getNumPrograms()
+{
+    return static_cast<int> (WRTXPresets::all().size());
+}
+
+const juce::String WRTXProcessor::getProgramName (int program)
+{
+    if (program < 0 || program >= getNumPrograms())
+        return {};
+    return WRTXPresets::all()[static_cast<size_t> (program)].name;
+}
+
+void WRTXProcessor::setCurrentProgram (int program)
+{
+    if (program < 0 || program >= getNumPrograms())
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        undoHistory.checkpoint();
+
+    const wrtx::UndoHistory::Suppressed quiet (undoHistory);
+    currentProgram = program;
+    userPresetName.clear();
+    WRTXPresets::apply (WRTXPresets::all()[static_cast<size_t> (program)], parameters);
+}
+
+void WRTXProcessor::resetToDefaults()
+{
+    undoHistory.checkpoint();
+    const wrtx::UndoHistory::Suppressed quiet (undoHistory);
+    currentProgram = 0;
+    userPresetName.clear();
+    WRTXPresets::apply (WRTXPresets::all().front(), parameters);
+}
+
+juce::String WRTXProcessor::presetTag() const
+{
+    return userPresetName.isNotEmpty() ? "user:" + userPresetName : "program:" + juce::String (currentProgram);
+}
+
+void WRTXProcessor::applyPresetTag (const juce::String& tag)
+{
+    if (tag.startsWith ("user:"))
+    {
+        userPresetName = tag.fromFirstOccurrenceOf ("user:", false, false);
+    }
+    else if (tag.startsWith ("program:"))
+    {
+        userPresetName.clear();
+        const auto number = tag.fromFirstOccurrenceOf ("program:", false, false);
+        currentProgram = number.containsOnly ("0123456789") && number.isNotEmpty() ? validProgramOrZero (number.getIntValue()) : 0;
+    }
+}
+
+//==============================================================================
+juce::ValueTree WRTXProcessor::compareState() const
+{
+    const std::lock_guard lock (compareLock);
+    juce::ValueTree compare (compareTag);
+    compare.setProperty ("active", currentSlot == Slot::B ? "B" : "A", nullptr);
+
+    if (! otherSlot.isEmpty())
+    {
+        juce::ValueTree other (otherTag);
+        other.setProperty ("preset", otherSlot.tag, nullptr);
+        const auto& all = getParameters();
+        const auto count = std::min (static_cast<size_t> (all.size()), otherSlot.values.size());
+        for (size_t i = 0; i < count; ++i)
+        {
+            auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (all[static_cast<int> (i)]);
+            if (withId == nullptr)
+                continue;
+            juce::ValueTree value (valueTag);
+            value.setProperty ("id", withId->paramID, nullptr);
+            value.setProperty ("v", otherSlot.values[i], nullptr);
+            other.appendChild (value, nullptr);
+        }
+        compare.appendChild (other, nullptr);
+    }
+    return compare;
+}
+
+void WRTXProcessor::readCompareState (const juce::ValueTree& compare)
+{
+    wrtx::Snapshot snapshot;
+    const auto other = compare.getChildWithName (otherTag);
+    if (other.isValid())
+    {
+        snapshot.tag = other.getProperty ("preset").toString();
+        for (auto* parameter : getParameters())
+        {
+            auto value = parameter->getValue();
+            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
+            {
+                const auto stored = other.getChildWithProperty ("id", withId->paramID);
+                if (stored.isValid() && stored.hasProperty ("v"))
+                    value = std::clamp (static_cast<float> (stored.getProperty ("v")), 0.0f, 1.0f);
+            }
+            snapshot.values.push_back (value);
+        }
+    }
+
+    const std::lock_guard lock (compareLock);
+    otherSlot = std::move (snapshot);
+    currentSlot = compare.getProperty ("active").toString() == "B" ? Slot::B : Slot::A;
+}
+
+void WRTXProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    auto state = parameters.copyState();
+    state.setProperty (programAttribute, currentProgram, nullptr);
+    state.appendChild (compareState(), nullptr);
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void WRTXProcessor::notifyHostOfRestoredValues()
+{
+    for (auto* base : getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
+        if (parameter == nullptr)
+            continue;
+        const auto* rawValue = parameters.getRawParameterValue (parameter->paramID);
+        if (rawValue == nullptr)
+            continue;
+        const auto target = parameter->convertTo0to1 (rawValue->load());
+        if (std::abs (target - parameter->getValue()) > 1.0e-6f)
+            parameter->setValueNotifyingHost (target);
+    }
+}
+
+void WRTXProcessor::setStateInformation (const void* data, int size)
+{
+    // A host's saved state is untrusted: anything that is not our own, intact XML changes nothing.
+    const auto xml = XmlGuard::readStateBlob (data, size);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! tree.isValid())
+        return;
+
+    const auto program = static_cast<int> (tree.getProperty (programAttribute, 0));
+    tree.removeProperty (programAttribute, nullptr);
+    const auto compare = tree.getChildWithName (compareTag);
+    if (compare.isValid())
+        tree.removeChild (compare, nullptr);
+
+    parameters.replaceState (tree);
+    currentProgram = validProgramOrZero (program);
+    notifyHostOfRestoredValues();
+    midiLearn.restoreFromState();
+    readCompareState (compare);
+
+    undoHistory.clear();
+    otherStacks = {};
+    reportLatency();
+}
+
+std::unique_ptr<juce::XmlElement> WRTXProcessor::userPresetXml()
+{
+    auto state = parameters.copyState();
+    state.setProperty (programAttribute, currentProgram, nullptr);
+    if (auto mappings = state.getChildWithName (mappingsTag); mappings.isValid())
+        state.removeChild (mappings, nullptr);
+    return state.createXml();
+}
+
+bool WRTXProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce::String& name)
+{
+    if (! xml.hasTagName (parameters.state.getType()))
+        return false;
+
+    const auto tree = juce::ValueTree::fromXml (xml);
+    undoHistory.checkpoint();
+    {
+        const wrtx::UndoHistory::Suppressed quiet (undoHistory);
+        for (auto* base : getParameters())
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
+            if (parameter == nullptr || parameter->paramID == WRTXParams::bypass || parameter->paramID == WRTXParams::live)
+                continue;
+
+            auto target = parameter->getDefaultValue();
+            const auto stored = tree.getChildWithProperty ("id", parameter->paramID);
+            if (stored.isValid() && stored.hasProperty ("value"))
+                target = parameter->convertTo0to1 (static_cast<float> (stored.getProperty ("value")));
+
+            if (std::abs (parameter->getValue() - target) > 1.0e-7f)
+            {
+                parameter->beginChangeGesture();
+                parameter->setValueNotifyingHost (target);
+                parameter->endChangeGesture();
+            }
+        }
+    }
+
+    currentProgram = validProgramOrZero (static_cast<int> (tree.getProperty (programAttribute, 0)));
+    userPresetName = name;
+    return true;
+}
+
+//==============================================================================
+WRTXProcessor::Slot WRTXProcessor::getCurrentSlot() const
+{
+    const std::lock_guard lock (compareLock);
+    return currentSlot;
+}
+
+void WRTXProcessor::selectCompareSlot (Slot slot)
+{
+    wrtx::Snapshot target;
+    {
+        const std::lock_guard lock (compareLock);
+        if (slot == currentSlot)
+            return;
+        auto now = undoHistory.capture();
+        target = otherSlot.isEmpty() ? now : otherSlot;
+        otherSlot = std::move (now);
+        currentSlot = slot;
+    }
+
+    std::swap (undoHistory.stacks, otherStacks);
+    const wrtx::UndoHistory::Suppressed quiet (undoHistory);
+    undoHistory.apply (target);
+}
+
+void WRTXProcessor::copyAToB()
+{
+    const auto now = undoHistory.capture();
+
+    if (getCurrentSlot() == Slot::B)
+    {
+        wrtx::Snapshot slotA;
+        {
+            const std::lock_guard lock (compareLock);
+            slotA = otherSlot;
+        }
+        if (! slotA.isEmpty() && slotA != now)
+        {
+            undoHistory.checkpoint();
+            const wrtx::UndoHistory::Suppressed quiet (undoHistory);
+            undoHistory.apply (slotA);
+        }
+        return;
+    }
+
+    wrtx::Snapshot oldB;
+    {
+        const std::lock_guard lock (compareLock);
+        oldB = std::move (otherSlot);
+        otherSlot = now;
+    }
+    if (! oldB.isEmpty() && oldB != now)
+    {
+        otherStacks.past.push_back (std::move (oldB));
+        if (static_cast<int> (otherStacks.past.size()) > undoHistory.capacity)
+            otherStacks.past.erase (otherStacks.past.begin());
+    }
+    otherStacks.future.clear();
+    otherStacks.baseline = now;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

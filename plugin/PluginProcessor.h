@@ -2,10 +2,13 @@
 
 #include "engine/GhostEngine.h"
 #include "engine/GhostSettings.h"
+#include "midi/MidiLearnManager.h"
+#include "plugin/UndoHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <mutex>
 
 /** The plug-in's audio processor: owns the parameters and the engine, turns the parameter values
     into one GhostSettings per block and keeps the host told of the latency. */
@@ -33,13 +36,36 @@ public:
 
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int program) override;
+    const juce::String getProgramName (int program) override;
     void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int size) override;
+
+    /** "Reset to default": factory preset 0 as one undoable step. */
+    void resetToDefaults();
+
+    /** Where the settings came from: "user:" and a file name, or "program:" and a number. */
+    juce::String presetTag() const;
+    void applyPresetTag (const juce::String& tag);
+
+    /** The settings for a user preset file: the parameters and the program, no MIDI mappings. */
+    std::unique_ptr<juce::XmlElement> userPresetXml();
+
+    /** Applies a user preset file's settings as one undoable step; false for foreign XML. */
+    bool loadUserPresetState (const juce::XmlElement& xml, const juce::String& name);
+
+    enum class Slot
+    {
+        A = 0,
+        B = 1
+    };
+
+    void selectCompareSlot (Slot slot);
+    void copyAToB();
+    Slot getCurrentSlot() const;
 
     /** The ten raw parameter values as one record; safe on any thread. */
     GhostSettings readSettings() const noexcept;
@@ -56,8 +82,12 @@ public:
     int getLatencyCap() const noexcept { return latencyCap.load(); }
     double getCurrentSampleRate() const noexcept { return sampleRate.load(); }
 
+    juce::String userPresetName;
     juce::AudioProcessorValueTreeState parameters;
     GhostEngine engine;
+    int currentProgram = 0;
+    wrtx::UndoHistory undoHistory;
+    MidiLearnManager midiLearn;
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
@@ -65,6 +95,15 @@ private:
 
     std::atomic<double> sampleRate { 48000.0 };
     std::atomic<int> latencyCap { 0 };
+
+    Slot currentSlot = Slot::A;
+    wrtx::Snapshot otherSlot;
+    wrtx::UndoHistory::Stacks otherStacks;
+    mutable std::mutex compareLock;
+
+    juce::ValueTree compareState() const;
+    void readCompareState (const juce::ValueTree& compare);
+    void notifyHostOfRestoredValues();
 
     struct RawValues
     {

@@ -1,0 +1,81 @@
+#include "presets/Presets.h"
+
+#include <cmath>
+
+const std::vector<WRTXPresets::Preset>& WRTXPresets::all()
+{
+    static const std::vector<Preset> table {
+        { "Init", {} },
+        { "Ghost / Classic Ghost", {} },
+        { "Ghost / Shallow Haunt", { { "drift", 0.25f }, { "space", 0.4f }, { "haunt", 0.4f }, { "output", 0.3f } } },
+        { "Ghost / Deep Haunt", { { "drift", 0.75f }, { "space", 0.6f }, { "haunt", 0.6f } } },
+        { "Swell / Backward Echo Bridge", { { "haunt", 0.8f }, { "whisper", 0.0f }, { "drift", 0.0f }, { "space", 0.3f }, { "output", 1.1f } } },
+        { "Swell / Ballad Pre-Swell", { { "haunt", 0.6f }, { "drift", 0.0f }, { "space", 0.45f }, { "output", 0.4f } } },
+        { "Swell / Hook Swell", { { "haunt", 1.0f }, { "space", 0.2f }, { "output", 1.6f } } },
+        { "Swell / Bounced Reverse", { { "haunt", 0.75f }, { "whisper", 0.25f }, { "drift", 0.0f }, { "space", 0.4f }, { "output", 0.8f } } },
+        { "Spirit / Banshee", { { "type", 1.0f }, { "output", -0.7f } } },
+        { "Spirit / Restless Spirit", { { "type", 2.0f } } },
+        { "Spirit / Lingering", { { "type", 3.0f }, { "output", -1.1f } } },
+        { "Whisper / Distant Whisper", { { "whisper", 0.8f }, { "drift", 0.25f }, { "space", 0.6f }, { "haunt", 0.3f }, { "output", -0.3f } } },
+        { "Whisper / Voice From Beyond", { { "haunt", 0.7f }, { "whisper", 0.75f }, { "space", 0.55f }, { "output", 0.35f } } },
+        { "Spoken / Dialogue Ghost", { { "haunt", 0.35f }, { "whisper", 0.25f }, { "drift", 0.0f }, { "space", 0.0f }, { "output", 0.8f } } },
+    };
+    return table;
+}
+
+juce::String WRTXPresets::categoryOf (const Preset& preset)
+{
+    const juce::String name (preset.name);
+    const auto separator = name.indexOf (" / ");
+    return separator < 0 ? juce::String() : name.substring (0, separator);
+}
+
+std::vector<int> WRTXPresets::menuOrderOf (const std::vector<Preset>& table)
+{
+    std::vector<int> order;
+    juce::StringArray categories;
+
+    for (size_t i = 0; i < table.size(); ++i)
+    {
+        const auto category = categoryOf (table[i]);
+        if (category.isEmpty())
+            order.push_back (static_cast<int> (i));
+        else if (! categories.contains (category))
+            categories.add (category);
+    }
+
+    for (const auto& category : categories)
+        for (size_t i = 0; i < table.size(); ++i)
+            if (categoryOf (table[i]) == category)
+                order.push_back (static_cast<int> (i));
+
+    return order;
+}
+
+const std::vector<int>& WRTXPresets::menuOrder()
+{
+    static const std::vector<int> order = menuOrderOf (all());
+    return order;
+}
+
+void WRTXPresets::apply (const Preset& preset, juce::AudioProcessorValueTreeState& state)
+{
+    for (auto* base : state.processor.getParameters())
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
+        if (parameter == nullptr || parameter->paramID == "bypass" || parameter->paramID == "live")
+            continue;
+
+        auto target = parameter->getDefaultValue();
+        for (const auto& [id, value] : preset.values)
+            if (parameter->paramID == id)
+                target = parameter->convertTo0to1 (value);
+
+        if (std::abs (parameter->getValue() - target) > 1.0e-7f)
+        {
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (target);
+            parameter->endChangeGesture();
+        }
+    }
+}
