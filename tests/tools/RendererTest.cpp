@@ -157,7 +157,11 @@ TEST_F (RendererTest, BadInputExitsWithOneSentenceAndWritesNothing)
         { { voice, out, "--block", "0" }, 2, "--block needs a whole number" },
         { { voice, out, "--block", "12a" }, 2, "--block needs a whole number" },
         { { voice, out, "--set" }, 2, "--set needs a setting in the form ID=VALUE" },
-        { { voice, out, "--preset", "1" }, 2, "Unknown option --preset." },
+        { { voice, out, "--frobnicate" }, 2, "Unknown option --frobnicate." },
+        { { voice, out, "--preset", "Nonesuch" }, 1, "There is no factory preset \"Nonesuch\"; give a name or a number from 0 to 13." },
+        { { voice, out, "--preset", "14" }, 1, "There is no factory preset \"14\"" },
+        { { voice, out, "--preset-file", file ("missing.wraithtonepreset").getFullPathName() }, 1, "\"missing.wraithtonepreset\" could not be found." },
+        { { voice, out, "--preset-file", voice }, 1, "\"voice.wav\" is not a Palewick Wraithtone Effect preset." },
         { { voice }, 2, "Name exactly one input file and one output file." },
     };
 
@@ -174,6 +178,31 @@ TEST_F (RendererTest, BadInputExitsWithOneSentenceAndWritesNothing)
         EXPECT_FALSE (file ("out.wav").exists());
         EXPECT_EQ (filesInFolder(), 3);
     }
+}
+
+TEST_F (RendererTest, PresetsApplyBeforeSettingsAndTheRenderedSettingsCanBeSaved)
+{
+    writeWav (file ("voice.wav"), noise (1, 4800, 8), 48000.0);
+    const auto saved = file ("used.wraithtonepreset");
+
+    // A factory preset by its title, a setting that wins over it, and the settings saved.
+    const auto run = render ({ file ("voice.wav").getFullPathName(), file ("out.wav").getFullPathName(),
+                               "--preset", "hook swell", "--set", "space=0.9", "--save-preset", saved.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+
+    const auto xml = juce::parseXML (saved);
+    ASSERT_NE (xml, nullptr);
+    auto valueOf = [&] (const char* id) { return xml->getChildByAttribute ("id", id)->getDoubleAttribute ("value"); };
+    EXPECT_DOUBLE_EQ (valueOf ("haunt"), 1.0);             // from the preset
+    EXPECT_NEAR (valueOf ("output"), 1.6, 1e-5);           // from the preset
+    EXPECT_NEAR (valueOf ("space"), 0.9, 1e-5);            // the setting won
+    EXPECT_EQ (xml->getIntAttribute ("program"), 6);
+
+    // The saved file renders the same settings again.
+    const auto again = render ({ file ("voice.wav").getFullPathName(), file ("again.wav").getFullPathName(),
+                                 "--preset-file", saved.getFullPathName() });
+    ASSERT_EQ (again.exitCode, 0) << again.output;
+    EXPECT_EQ (readWav (file ("again.wav")).samples.getNumSamples(), readWav (file ("out.wav")).samples.getNumSamples());
 }
 
 TEST_F (RendererTest, NeverOverwritesItsInput)

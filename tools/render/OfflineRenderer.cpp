@@ -1,5 +1,9 @@
 #include "tools/render/OfflineRenderer.h"
 
+#include "plugin/PluginProcessor.h"
+#include "presets/PresetFile.h"
+#include "presets/Presets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -117,6 +121,44 @@ namespace
         std::vector<const int*> pointers;
     };
 
+    // A factory preset by its number, its full name or its title, ignoring case.
+    int factoryPresetIndex (const juce::String& wanted)
+    {
+        const auto& all = WRTXPresets::all();
+        if (wanted.containsOnly ("0123456789"))
+        {
+            const auto index = wanted.getIntValue();
+            return index >= 0 && index < static_cast<int> (all.size()) ? index : -1;
+        }
+        for (size_t i = 0; i < all.size(); ++i)
+        {
+            const juce::String name (all[i].name);
+            if (name.equalsIgnoreCase (wanted) || name.fromLastOccurrenceOf (" / ", false, false).equalsIgnoreCase (wanted))
+                return static_cast<int> (i);
+        }
+        return -1;
+    }
+
+    juce::Result applyPresets (juce::AudioProcessor& processor, const RenderRequest& request)
+    {
+        auto* wraithtone = dynamic_cast<WRTXProcessor*> (&processor);
+
+        if (request.factoryPreset.isNotEmpty())
+        {
+            const auto index = factoryPresetIndex (request.factoryPreset);
+            if (index < 0)
+                return juce::Result::fail ("There is no factory preset \"" + request.factoryPreset + "\"; give a name or a number from 0 to "
+                                           + juce::String (static_cast<int> (WRTXPresets::all().size()) - 1) + ".");
+            processor.setCurrentProgram (index);
+        }
+
+        if (request.presetFile != juce::File() && wraithtone != nullptr)
+            if (const auto outcome = WRTXPresetFile::load (*wraithtone, request.presetFile); ! outcome.ok)
+                return juce::Result::fail (outcome.message);
+
+        return juce::Result::ok();
+    }
+
     bool frameIsSilent (const juce::AudioBuffer<float>& buffer, int index)
     {
         for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
@@ -172,6 +214,9 @@ juce::Result OfflineRenderer::render (const RenderRequest& request, const Progre
 
     if (processor == nullptr || ! processor->setBusesLayout (layout))
         return juce::Result::fail ("The effect does not accept " + set.getDescription().toLowerCase() + " audio.");
+
+    if (auto applied = applyPresets (*processor, request); applied.failed())
+        return applied;
 
     for (const auto& [id, value] : request.settings)
         if (auto applied = applySetting (*processor, id, value); applied.failed())
@@ -270,6 +315,11 @@ juce::Result OfflineRenderer::render (const RenderRequest& request, const Progre
 
     if (writeFailed || ! temporary.overwriteTargetFileWithTemporary())
         return juce::Result::fail ("The output file " + quoted (output) + " cannot be written.");
+
+    if (request.savePreset != juce::File())
+        if (auto* wraithtone = dynamic_cast<WRTXProcessor*> (processor.get()))
+            if (const auto saved = WRTXPresetFile::save (*wraithtone, request.savePreset); ! saved.ok)
+                return juce::Result::fail (saved.message);
 
     return juce::Result::ok();
 }

@@ -2,7 +2,8 @@
 
 const char* RenderRequest::usage()
 {
-    return "usage: wraithtone-render IN.wav OUT.wav [--set ID=VALUE ...] [--block N] [--live]";
+    return "usage: wraithtone-render IN.wav OUT.wav [--preset NAME|INDEX] [--preset-file FILE] [--set ID=VALUE ...]"
+           " [--block N] [--live] [--save-preset FILE]";
 }
 
 std::optional<RenderRequest> RenderRequest::parse (const juce::StringArray& arguments, juce::String& error)
@@ -39,6 +40,23 @@ std::optional<RenderRequest> RenderRequest::parse (const juce::StringArray& argu
             }
 
             request.blockSize = static_cast<int> (size);
+        }
+        else if (argument == "--preset" || argument == "--preset-file" || argument == "--save-preset")
+        {
+            if (! hasValue || arguments[i + 1].isEmpty())
+            {
+                error = argument + " needs a value.";
+                return std::nullopt;
+            }
+
+            const auto& value = arguments[++i];
+            const auto cwd = juce::File::getCurrentWorkingDirectory();
+            if (argument == "--preset")
+                request.factoryPreset = value;
+            else if (argument == "--preset-file")
+                request.presetFile = cwd.getChildFile (value);
+            else
+                request.savePreset = cwd.getChildFile (value);
         }
         else if (argument == "--live")
         {

@@ -17,6 +17,10 @@ struct RenderRequest
 
     int blockSize = 512;
 
+    juce::String factoryPreset;   // a name or an index, applied before any setting
+    juce::File presetFile;        // a user preset, applied after the factory preset
+    juce::File savePreset;        // where to write the settings rendered with
+
     static constexpr int largestBlockSize = 16384;
 
     /** Reads the arguments after the program name. On failure, error holds one sentence. */

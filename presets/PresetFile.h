@@ -1,0 +1,41 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+class WRTXProcessor;
+
+/** The user's preset files: where they live, how they are named, written, checked and loaded.
+    Every failure is one sentence for the user. */
+struct WRTXPresetFile
+{
+    struct Outcome
+    {
+        bool ok = false;
+        juce::String message;
+        juce::File file;
+    };
+
+    static constexpr const char* extension = ".wraithtonepreset";
+    static constexpr const char* chooserPattern = "*.wraithtonepreset";
+    static constexpr const char* fallbackName = "My preset";
+    static constexpr juce::int64 largestFile = 1048576;
+    static constexpr int presetFormat = 1;
+
+    /** Documents / Orvelworks / Wraithtone / Presets; creates nothing. */
+    static juce::File defaultFolder();
+
+    /** The same folder, after trying to create it. */
+    static juce::File ensureDefaultFolder();
+
+    /** The chosen file with the preset extension in place of a real extension, or added. */
+    static juce::File withExtension (const juce::File& file);
+
+    /** A file name for the Save chooser from a preset's name. */
+    static juce::String suggestedFileName (const juce::String& presetName);
+
+    static Outcome save (WRTXProcessor& processor, const juce::File& file);
+    static Outcome check (const juce::File& file, std::unique_ptr<juce::XmlElement>* parsed = nullptr);
+    static Outcome load (WRTXProcessor& processor, const juce::File& file);
+};
