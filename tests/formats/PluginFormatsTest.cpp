@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <map>
+
 namespace
 {
     struct Format
@@ -137,6 +139,65 @@ TEST_P (PluginFormats, AnImpulseComesOutExactlyTheReportedLatencyLater)
     EXPECT_EQ (arrival[0], 5 + latency);
     EXPECT_EQ (arrival[1], 9 + latency);
     plugin->releaseResources();
+}
+
+TEST_P (PluginFormats, TheSavedStateBringsBackEveryValueInAFreshInstance)
+{
+    juce::PluginDescription description;
+    auto first = load (description);
+    ASSERT_NE (first, nullptr);
+    first->prepareToPlay (48000.0, 512);
+
+    for (auto* parameter : first->getParameters())
+    {
+        const auto name = parameter->getName (100);
+        if (name == "Haunt")
+            parameter->setValueNotifyingHost (0.3f);
+        else if (name == "Space")
+            parameter->setValueNotifyingHost (0.85f);
+        else if (name == "Output")
+            parameter->setValueNotifyingHost (0.25f);
+    }
+
+    // Some wrappers pass parameter changes on while processing.
+    juce::AudioBuffer<float> silence (2, 512);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 4; ++i)
+    {
+        silence.clear();
+        first->processBlock (silence, midi);
+    }
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    juce::PluginDescription again;
+    auto second = load (again);
+    ASSERT_NE (second, nullptr);
+    second->prepareToPlay (48000.0, 512);
+    second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+
+    // ... and hand restored values over while processing.
+    for (int i = 0; i < 4; ++i)
+    {
+        silence.clear();
+        second->processBlock (silence, midi);
+    }
+
+    // The three knobs turned, the rest at their defaults.
+    const std::map<juce::String, float> expected { { "Type", 0.0f }, { "Haunt", 0.3f }, { "Space", 0.85f },
+                                                   { "Output", 0.25f }, { "Mix", 1.0f }, { "Drift", 0.5f } };
+    for (auto* parameter : second->getParameters())
+    {
+        const auto found = expected.find (parameter->getName (100));
+        if (found != expected.end())
+        {
+            EXPECT_NEAR (parameter->getValue(), found->second, 1e-6f) << found->first;
+        }
+    }
+    first->releaseResources();
+    second->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, PluginFormats, ::testing::ValuesIn (formats),
