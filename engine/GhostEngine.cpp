@@ -145,7 +145,7 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     }
 
     const auto s = voicing::driftSemitones (settings.drift, settings.type);
-    shiftDelayNow = shiftDelayFor (s);
+    shiftDelayNow = shiftDelayFor (static_cast<double> (s));
     shiftDelayRounded = 16 * static_cast<int> (std::nearbyint (shiftDelayNow / 16.0f));
     swell.prepare (sampleRate, maxBlock,
                    { std::max (1, swellLookahead - shiftDelayRounded),

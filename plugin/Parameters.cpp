@@ -78,7 +78,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout WRTXParams::createLayout()
 WRTXParams::TextConversion WRTXParams::percent()
 {
     return {
-        [] (float value, int) { return juce::String (roundHalfEven (value * 100.0f)) + " %"; },
+        [] (float value, int) { return juce::String (roundHalfEven (static_cast<double> (value * 100.0f))) + " %"; },
         [] (const juce::String& text) { return leadingNumber (text) / 100.0f; }
     };
 }

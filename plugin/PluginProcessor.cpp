@@ -248,7 +248,7 @@ juce::ValueTree WRTXProcessor::compareState() const
                 continue;
             juce::ValueTree value (valueTag);
             value.setProperty ("id", withId->paramID, nullptr);
-            value.setProperty ("v", otherSlot.values[i], nullptr);
+            value.setProperty ("v", static_cast<double> (otherSlot.values[i]), nullptr);
             other.appendChild (value, nullptr);
         }
         compare.appendChild (other, nullptr);
