@@ -122,13 +122,7 @@ namespace
         const auto rate = static_cast<double> (state.range (0));
         wrtx::WarpsBridge bridge;
         bridge.prepare (rate, hostBlock, 1, wrtx::WarpsHost::vocoderDelay(), false);
-        wrtx::WarpsHost::Params params;
-        params.drive[1] = 0.6165f;
-        params.algorithm = 0.77178228f;
-        params.parameter = 0.5f;
-        params.note = 103.0f;
-        params.carrierShape = 3;
-        bridge.hosts[0].setParams (params);
+        bridge.hosts[0].setParams (wrtx::WarpsHost::breathParams());
 
         const auto source = noise (hostBlock);
         std::vector<float> voice (hostBlock);

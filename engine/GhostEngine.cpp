@@ -709,16 +709,7 @@ void GhostEngine::whisperStage (int n) noexcept
 
 void GhostEngine::breathStage (int n) noexcept
 {
-    wrtx::WarpsHost::Params params;
-    params.drive[0] = 0.0f;
-    params.drive[1] = 0.6165f;
-    params.algorithm = 0.77178228f;
-    params.parameter = 0.5f;
-    params.phaseShift = 0.5f;
-    params.note = 103.0f;
-    params.carrierShape = 3;
-    params.alternativeMode = false;
-    bridge.hosts[0].setParams (params);
+    bridge.hosts[0].setParams (wrtx::WarpsHost::breathParams());
 
     if (breathRunning)
     {

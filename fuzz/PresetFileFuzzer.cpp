@@ -1,27 +1,13 @@
 // Feeds arbitrary bytes to the preset-file check and load. Neither may crash or hang, and a file
 // the check refuses must leave the processor exactly as it was.
 
-#include "plugin/PluginProcessor.h"
+#include "fuzz/FuzzedProcessor.h"
 #include "presets/PresetFile.h"
 
 #include <cstdlib>
 
 namespace
 {
-    WRTXProcessor& processor()
-    {
-        static auto* juceRunning = new juce::ScopedJuceInitialiser_GUI();
-        static auto* instance = new WRTXProcessor();
-        juce::ignoreUnused (juceRunning);
-        return *instance;
-    }
-
-    juce::MemoryBlock stateOf (WRTXProcessor& p)
-    {
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        return block;
-    }
 
     const juce::File& scratchFile()
     {
@@ -33,6 +19,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    using namespace wrtx::fuzzing;
     auto& p = processor();
     const auto& file = scratchFile();
     file.deleteFile();

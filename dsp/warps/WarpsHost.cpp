@@ -94,6 +94,20 @@ void WarpsHost::process (const float* carrier, const float* modulator, float* ou
     }
 }
 
+WarpsHost::Params WarpsHost::breathParams() noexcept
+{
+    Params p;
+    p.drive[0] = 0.0f;
+    p.drive[1] = 0.6165f;
+    p.algorithm = 0.77178228f;
+    p.parameter = 0.5f;
+    p.phaseShift = 0.5f;
+    p.note = 103.0f;
+    p.carrierShape = 3;
+    p.alternativeMode = false;
+    return p;
+}
+
 int WarpsHost::vocoderDelay() noexcept
 {
     int largest = 0;

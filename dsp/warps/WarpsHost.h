@@ -28,6 +28,9 @@ public:
 
     static constexpr int blockSize = 60;
 
+    /** The settings the breath layer plays: the vocoder alone, with a noise carrier at note 103. */
+    static Params breathParams() noexcept;
+
     WarpsHost();
     ~WarpsHost();
     WarpsHost (WarpsHost&&) noexcept;

@@ -16,20 +16,7 @@ using wrtx::WarpsHost;
 
 namespace
 {
-    // What the engine sets once per chunk: vocoder only, noise carrier at note 103.
-    WarpsHost::Params engineParams()
-    {
-        WarpsHost::Params p;
-        p.drive[0] = 0.0f;
-        p.drive[1] = 0.6165f;
-        p.algorithm = 0.77178228f;
-        p.parameter = 0.5f;
-        p.phaseShift = 0.5f;
-        p.note = 103.0f;
-        p.carrierShape = 3;
-        p.alternativeMode = false;
-        return p;
-    }
+    WarpsHost::Params engineParams() { return WarpsHost::breathParams(); }
 
     // A voice-like modulator: noise bursts that come and go.
     std::vector<float> bursts (size_t length, int seed)

@@ -1,20 +1,14 @@
 #include "plugin/PluginProcessor.h"
 #include "plugin/XmlGuard.h"
+#include "tests/plugin/ParameterMoves.h"
 
 #include <gtest/gtest.h>
 
+using wrtx::testing::turn;
+using wrtx::testing::valueOf;
+
 namespace
 {
-    void turn (WRTXProcessor& p, const char* id, float value)
-    {
-        auto* parameter = p.parameters.getParameter (id);
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        parameter->endChangeGesture();
-    }
-
-    float valueOf (WRTXProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
-
     juce::MemoryBlock stateOf (WRTXProcessor& p)
     {
         juce::MemoryBlock block;

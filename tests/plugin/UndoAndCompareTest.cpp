@@ -1,21 +1,11 @@
 #include "plugin/PluginProcessor.h"
 #include "presets/Presets.h"
+#include "tests/plugin/ParameterMoves.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-    // A knob turn as the editor makes it: a gesture around the change.
-    void turn (WRTXProcessor& p, const char* id, float value)
-    {
-        auto* parameter = p.parameters.getParameter (id);
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        parameter->endChangeGesture();
-    }
-
-    float valueOf (WRTXProcessor& p, const char* id) { return p.parameters.getRawParameterValue (id)->load(); }
-} // namespace
+using wrtx::testing::turn;
+using wrtx::testing::valueOf;
 
 TEST (UndoHistory, UndoAndRedoWalkBackAndForthThroughTheEdits)
 {

@@ -154,13 +154,7 @@ TEST (RealtimeSafety, TheWarpsBridgeProcessesWithoutAllocatingOrLocking)
         wrtx::WarpsBridge bridge;
         bridge.prepare (rate, 512, 1, wrtx::WarpsHost::vocoderDelay(), false);
 
-        wrtx::WarpsHost::Params params;
-        params.drive[1] = 0.6165f;
-        params.algorithm = 0.77178228f;
-        params.parameter = 0.5f;
-        params.note = 103.0f;
-        params.carrierShape = 3;
-
+        const auto params = wrtx::WarpsHost::breathParams();
         std::vector<float> voice (512, 0.1f);
         for (const auto n : { 1, 60, 61, 512 })
         {
