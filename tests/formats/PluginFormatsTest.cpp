@@ -141,12 +141,31 @@ TEST_P (PluginFormats, AnImpulseComesOutExactlyTheReportedLatencyLater)
     plugin->releaseResources();
 }
 
-TEST_P (PluginFormats, TheSavedStateBringsBackEveryValueInAFreshInstance)
+TEST_P (PluginFormats, TheSavedStateBringsBackEveryValueAndTheProgramInAFreshInstance)
 {
     juce::PluginDescription description;
     auto first = load (description);
     ASSERT_NE (first, nullptr);
     first->prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> silence (2, 512);
+    juce::MidiBuffer midi;
+    auto runBlocks = [&] (juce::AudioPluginInstance& plugin)
+    {
+        // Some wrappers pass parameter and program changes on while processing.
+        for (int i = 0; i < 4; ++i)
+        {
+            silence.clear();
+            plugin.processBlock (silence, midi);
+        }
+    };
+
+    const auto isVst3 = juce::String (GetParam().formatName) == "VST3";  // LV2 hosting shows no programs
+    if (isVst3)
+    {
+        first->setCurrentProgram (8);  // "Spirit / Banshee"
+        runBlocks (*first);
+    }
 
     for (auto* parameter : first->getParameters())
     {
@@ -159,14 +178,7 @@ TEST_P (PluginFormats, TheSavedStateBringsBackEveryValueInAFreshInstance)
             parameter->setValueNotifyingHost (0.25f);
     }
 
-    // Some wrappers pass parameter changes on while processing.
-    juce::AudioBuffer<float> silence (2, 512);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 4; ++i)
-    {
-        silence.clear();
-        first->processBlock (silence, midi);
-    }
+    runBlocks (*first);
 
     juce::MemoryBlock state;
     first->getStateInformation (state);
@@ -178,15 +190,10 @@ TEST_P (PluginFormats, TheSavedStateBringsBackEveryValueInAFreshInstance)
     second->prepareToPlay (48000.0, 512);
     second->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
 
-    // ... and hand restored values over while processing.
-    for (int i = 0; i < 4; ++i)
-    {
-        silence.clear();
-        second->processBlock (silence, midi);
-    }
+    runBlocks (*second);
 
-    // The three knobs turned, the rest at their defaults.
-    const std::map<juce::String, float> expected { { "Type", 0.0f }, { "Haunt", 0.3f }, { "Space", 0.85f },
+    // The three knobs turned, the rest at their defaults (or Banshee's, through the program).
+    const std::map<juce::String, float> expected { { "Type", isVst3 ? 1.0f / 3.0f : 0.0f }, { "Haunt", 0.3f }, { "Space", 0.85f },
                                                    { "Output", 0.25f }, { "Mix", 1.0f }, { "Drift", 0.5f } };
     for (auto* parameter : second->getParameters())
     {
@@ -196,6 +203,11 @@ TEST_P (PluginFormats, TheSavedStateBringsBackEveryValueInAFreshInstance)
             EXPECT_NEAR (parameter->getValue(), found->second, 1e-6f) << found->first;
         }
     }
+    if (isVst3)
+    {
+        EXPECT_EQ (second->getCurrentProgram(), 8);
+    }
+
     first->releaseResources();
     second->releaseResources();
 }
