@@ -460,7 +460,10 @@ TEST (GhostEngine, ATypeChangeAndADriftJumpDoNotClick)
     auto& engine = preparedEngine (rate, 512, 1);
     const auto out = renderWith (engine, smoothVoice (rate, static_cast<int> (7 * rate)), rate, [] (double seconds)
     {
+        // HAUNT 0: a type change also re-renders the swell, on the loader thread, at a moment that
+        // varies from run to run; without it the render is the same every time.
         GhostSettings s;
+        s.haunt = 0.0f;
         s.type = seconds < 3.0 ? 0 : 1;         // Ghost, then Banshee
         s.drift = seconds < 4.0 ? 0.5f : 1.0f;  // then a DRIFT jump
         return s;
