@@ -1,5 +1,7 @@
 #include "midi/MidiLearnManager.h"
 
+#include "plugin/XmlGuard.h"
+
 namespace
 {
     const juce::Identifier mappingsTag ("MIDI_MAPPINGS");
@@ -194,8 +196,8 @@ void MidiLearnManager::restoreFromState()
     if (const auto stored = parameters.state.getChildWithName (mappingsTag); stored.isValid())
     {
         for (const auto& child : stored)
-            mappings.push_back ({ static_cast<int> (child.getProperty (ccProperty, -1)),
-                                  static_cast<int> (child.getProperty (channelProperty, -1)),
+            mappings.push_back ({ XmlGuard::readInt (child.getProperty (ccProperty, -1), -1),
+                                  XmlGuard::readInt (child.getProperty (channelProperty, -1), -1),
                                   child.getProperty (paramProperty, juce::String()).toString() });
     }
     rebuildAtomicTable();

@@ -318,7 +318,7 @@ void WRTXProcessor::setStateInformation (const void* data, int size)
     if (! tree.isValid())
         return;
 
-    const auto program = static_cast<int> (tree.getProperty (programAttribute, 0));
+    const auto program = XmlGuard::readInt (tree.getProperty (programAttribute, 0), 0);
     tree.removeProperty (programAttribute, nullptr);
     const auto compare = tree.getChildWithName (compareTag);
     if (compare.isValid())
@@ -373,7 +373,7 @@ bool WRTXProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce
         }
     }
 
-    currentProgram = validProgramOrZero (static_cast<int> (tree.getProperty (programAttribute, 0)));
+    currentProgram = validProgramOrZero (XmlGuard::readInt (tree.getProperty (programAttribute, 0), 0));
     userPresetName = name;
     return true;
 }

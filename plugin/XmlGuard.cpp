@@ -61,9 +61,48 @@ bool XmlGuard::hasInstructionAfterDeclaration (const char* text, size_t size) no
     return view.find ("<?", start) != std::string_view::npos;
 }
 
+bool XmlGuard::hasOverlongExponent (const char* text, size_t size) noexcept
+{
+    auto isDigit = [] (char c) { return c >= '0' && c <= '9'; };
+
+    for (size_t i = 1; i < size; ++i)
+    {
+        if ((text[i] != 'e' && text[i] != 'E') || ! (isDigit (text[i - 1]) || text[i - 1] == '.'))
+            continue;
+
+        auto j = i + 1;
+        if (j < size && (text[j] == '+' || text[j] == '-'))
+            ++j;
+
+        size_t digits = 0;
+        while (j < size && isDigit (text[j]))
+        {
+            ++digits;
+            ++j;
+        }
+        if (digits >= 5)
+            return true;
+    }
+    return false;
+}
+
 bool XmlGuard::isSafeToParse (const char* text, size_t size) noexcept
 {
-    return isValidUtf8 (text, size) && ! hasInstructionAfterDeclaration (text, size);
+    return isValidUtf8 (text, size) && ! hasInstructionAfterDeclaration (text, size) && ! hasOverlongExponent (text, size);
+}
+
+int XmlGuard::readInt (const juce::var& value, int fallback) noexcept
+{
+    if (value.isInt())
+        return static_cast<int> (value);
+
+    const auto text = value.toString().trim();
+    const auto digits = text.startsWithChar ('-') || text.startsWithChar ('+') ? text.substring (1) : text;
+    if (digits.isEmpty() || digits.length() > 9 || ! digits.containsOnly ("0123456789"))
+        return fallback;
+
+    const auto magnitude = digits.getIntValue();  // nine digits always fit
+    return text.startsWithChar ('-') ? -magnitude : magnitude;
 }
 
 std::unique_ptr<juce::XmlElement> XmlGuard::readStateBlob (const void* data, int size)

@@ -16,8 +16,17 @@ struct XmlGuard
     /** True when a "<?" appears anywhere after the XML declaration. */
     static bool hasInstructionAfterDeclaration (const char* text, size_t size) noexcept;
 
-    /** Both checks together: text the parser can be given. */
+    /** True when a number carries an exponent of five digits or more ("1e99999"): the framework's
+        number parsing overflows on those, and no setting of ours is ever written that way. */
+    static bool hasOverlongExponent (const char* text, size_t size) noexcept;
+
+    /** All the checks together: text the parser, and the conversions after it, can be given. */
     static bool isSafeToParse (const char* text, size_t size) noexcept;
+
+    /** A whole number from untrusted data (a property read from XML): at most nine digits with an
+        optional sign, else the fallback. The framework's own conversion overflows on long digit
+        strings. */
+    static int readInt (const juce::var& value, int fallback) noexcept;
 
     /** The XML of a saved-state blob (the framework's binary wrapper), or null when the blob is
         not one, or its text is not safe to parse. */

@@ -88,6 +88,7 @@ TEST_F (PresetFiles, EveryRefusalSaysWhyInOneSentence)
     const juce::String empty = R"(<Wraithtone product="Wraithtone"/>)";
     const juce::String unitValue = R"(<Wraithtone><PARAM id="output" value="3 dB"/></Wraithtone>)";
     const juce::String instruction = R"(<?xml version="1.0"?><Wraithtone><PARAM id="haunt" value="1"/><?x?>b</Wraithtone>)";
+    const juce::String hugeExponent = R"(<Wraithtone><PARAM id="haunt" value="1e1000003814"/></Wraithtone>)";
 
     struct Case { juce::File file; const char* message; };
     const Case cases[] {
@@ -96,6 +97,7 @@ TEST_F (PresetFiles, EveryRefusalSaysWhyInOneSentence)
         { write ("empty.wraithtonepreset", ""), "\"empty.wraithtonepreset\" is empty, so it was not loaded." },
         { write ("cut.wraithtonepreset", truncated), "\"cut.wraithtonepreset\" is damaged or incomplete, so it was not loaded." },
         { write ("pi.wraithtonepreset", instruction), "\"pi.wraithtonepreset\" is damaged or incomplete, so it was not loaded." },
+        { write ("exp.wraithtonepreset", hugeExponent), "\"exp.wraithtonepreset\" is damaged or incomplete, so it was not loaded." },
         { write ("other.wraithtonepreset", other), "\"other.wraithtonepreset\" is a preset for Gloomverb Deluxe, so it was not loaded." },
         { write ("other2.wraithtonepreset", otherNoName), "\"other2.wraithtonepreset\" is a preset for Gloomverb, so it was not loaded." },
         { write ("tag.wraithtonepreset", otherTag), "\"tag.wraithtonepreset\" is not a Palewick Wraithtone Effect preset, so it was not loaded." },

@@ -93,6 +93,7 @@ TEST (SavedState, UnsafeOrDamagedBlobsAreRefusedBeforeTheParserSeesThem)
     const std::vector<juce::MemoryBlock> refused {
         blobOf (R"(<?xml version="1.0" encoding="UTF-8"?><Wraithtone><PARAM id="haunt" value="0.1"/><?x?>b</Wraithtone>)"),
         blobOf ("<Wraithtone a=\"\xC3\"/>"),
+        blobOf (R"(<Wraithtone program="1"><PARAM id="haunt" value="1e1000003814"/></Wraithtone>)"),
         juce::MemoryBlock ("garbage", 7),
         juce::MemoryBlock(),
     };
@@ -126,6 +127,11 @@ TEST (SavedState, Utf8IsCheckedStrictly)
     };
     for (const auto& c : cases)
         EXPECT_EQ (XmlGuard::isValidUtf8 (c.bytes.data(), c.bytes.size()), c.valid) << c.bytes;
+
+    const std::pair<std::string, bool> exponents[] { { "1e99999", true }, { "2.E-12345", true }, { "1e9999", false },
+                                                     { "Take e12345", false }, { "0.5", false } };
+    for (const auto& [text, overlong] : exponents)
+        EXPECT_EQ (XmlGuard::hasOverlongExponent (text.data(), text.size()), overlong) << text;
 
     const std::string declarationOnly = R"(<?xml version="1.0"?><a/>)";
     const std::string instructionInside = R"(<?xml version="1.0"?><a><?x?></a>)";
@@ -167,4 +173,24 @@ TEST (UserPresets, ALoadedPresetSetsEveryValueButTheSwitchesAsOneStep)
     EXPECT_EQ (xml->getChildByName ("MIDI_MAPPINGS"), nullptr);
     EXPECT_EQ (xml->getChildByName ("COMPARE"), nullptr);
     EXPECT_TRUE (xml->hasAttribute ("program"));
+}
+
+TEST (SavedState, WholeNumbersFromSavedDataAreReadWithoutOverflow)
+{
+    const std::pair<juce::var, int> cases[] {
+        { juce::var (7), 7 }, { juce::var ("12"), 12 }, { juce::var (" -3 "), -3 }, { juce::var ("+4"), 4 },
+        { juce::var ("99999999999999999999"), -1 }, { juce::var ("1000003814"), -1 }, { juce::var ("12abc"), -1 },
+        { juce::var (""), -1 }, { juce::var ("-"), -1 },
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ (XmlGuard::readInt (value, -1), expected) << value.toString();
+
+    // A saved program number too long to be one is replaced by 0.
+    WRTXProcessor p;
+    auto xml = p.parameters.copyState().createXml();
+    xml->setAttribute ("program", "99999999999999999999");
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    p.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (p.getCurrentProgram(), 0);
 }
