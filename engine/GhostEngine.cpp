@@ -52,8 +52,6 @@ namespace
         const auto r = std::abs (total) < 0.0001 ? 1.0 - 1.0 / 8192.0 : std::exp2 (total / 12.0);
         return wrtx::RbVoice::quantizeRatio (r);
     }
-
-    void clearDelay (auto& delayLine) noexcept { delayLine.reset(); }
 } // namespace
 
 GhostEngine::GhostEngine()
@@ -109,7 +107,6 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     wetPowerMinRate = loudnessBlock / (1.5 * sampleRate);
     autoGainCoef = static_cast<float> (1.0 - std::exp (-1.0 / (0.05 * sampleRate)));
 
-    hallPredelaySamples = static_cast<int> (0.03 * sampleRate);
     vocoderAlign.setMaximumDelayInSamples (vocoderLatency + 8);
     vocoderAlign.prepare (mono);
     vocoderAlign.setDelay (static_cast<float> (vocoderLatency));
@@ -120,7 +117,7 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     dryDelay.setDelay (static_cast<float> (totalLatency));
     hallPredelay.setMaximumDelayInSamples (static_cast<int> (std::ceil (0.03 * sampleRate)) + 8);
     hallPredelay.prepare (stereo);
-    hallPredelay.setDelay (static_cast<float> (hallPredelaySamples));
+    hallPredelay.setDelay (static_cast<float> (static_cast<int> (0.03 * sampleRate)));  // whole samples
 
     if (livePitch != nullptr)
     {
@@ -205,7 +202,7 @@ void GhostEngine::reset()
 
     bridge.reset();
 
-    clearDelay (vocoderAlign);
+    vocoderAlign.reset();
     voice.reset();
     if (livePitch != nullptr)
         livePitch->reset();
@@ -236,17 +233,17 @@ void GhostEngine::reset()
     autoGain = 1.2589254f;
 
     swell.reset();
-    clearDelay (swellDelay);
+    swellDelay.reset();
     shiftStarted = false;
 
     hall.prepare (sampleRate);
     hall.setShape (1.0f, 0.0f, hallHighCut, 0.0f);
     lastHallDecay = -1.0f;
 
-    clearDelay (hallPredelay);
+    hallPredelay.reset();
     outputHighPass.reset();
     limiter.reset();
-    clearDelay (dryDelay);
+    dryDelay.reset();
 
     for (auto& meter : inputPeak)
         meter.exchange (0.0f);
@@ -427,10 +424,10 @@ void GhostEngine::applyLive (bool on) noexcept
     smooth.unmuteGain.setCurrentAndTargetValue (0.0f);
     liveMute = std::max (1, vocoderLatency);
 
-    clearDelay (vocoderAlign);
-    clearDelay (swellDelay);
-    clearDelay (dryDelay);
-    clearDelay (hallPredelay);
+    vocoderAlign.reset();
+    swellDelay.reset();
+    dryDelay.reset();
+    hallPredelay.reset();
     swell.reset();
 }
 

@@ -73,13 +73,9 @@ public:
     bool isPrepared() const noexcept { return prepared; }
     bool isLive() const noexcept { return live; }
     bool isBreathRunning() const noexcept { return breathRunning; }
-    bool isSwellRunning() const noexcept { return swellRunning; }
-    bool isHallRunning() const noexcept { return hallRunning; }
     float getAutoGain() const noexcept { return autoGain; }
     double getFormantRatio() const noexcept { return formantRatio; }
-    float getEqMakeupTarget() const noexcept { return eqMakeupTarget; }
     const std::vector<float>& getShiftDelays() const noexcept { return shiftDelays; }
-    const wrtx::SwellVerb& getSwell() const noexcept { return swell; }
 
     /** Told the length of every chunk as it starts; lets a test see how blocks are cut. */
     std::function<void (int)> chunkObserver;
@@ -178,7 +174,6 @@ private:
     orveldsp::HallReverb hall;
     float lastHallDecay = -1.0f;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> hallPredelay;
-    int hallPredelaySamples = 0;
 
     // Output.
     juce::dsp::FirstOrderTPTFilter<float> outputHighPass;

@@ -63,11 +63,6 @@ void WarpsHost::setParams (const Params& params) noexcept
     apply (impl->modulator, params, impl->bypass);
 }
 
-const WarpsHost::Params& WarpsHost::getParams() const noexcept
-{
-    return impl->params;
-}
-
 short WarpsHost::toFrame (float sample) noexcept
 {
     if (std::isnan (sample))

@@ -40,7 +40,6 @@ public:
     void reset() noexcept;
 
     void setParams (const Params& params) noexcept;
-    const Params& getParams() const noexcept;
 
     /** Exactly 60 samples; a null carrier is silence, a null aux is not written. */
     void process (const float* carrier, const float* modulator, float* out, float* aux) noexcept;
