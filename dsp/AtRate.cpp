@@ -88,10 +88,14 @@ void AtRate::prepare (double newHostRate, double newInternalRate, int innerLaten
         return sum;
     };
 
-    for (auto* filter : { &hostFirL, &hostFirR })
-        filter->coefficients = hostDesign;
-    for (auto* filter : { &internalFirL, &internalFirR })
-        filter->coefficients = internalDesign;
+    // Fresh filter objects, never new coefficients in old ones: the framework's FIR keeps its read
+    // position when handed a shorter design, and the first block after preparing again at another
+    // rate would read past the end of its buffer.
+    auto freshFilter = [] (const juce::dsp::FIR::Coefficients<float>::Ptr& design) { return design != nullptr ? Fir (design) : Fir(); };
+    hostFirL = freshFilter (hostDesign);
+    hostFirR = freshFilter (hostDesign);
+    internalFirL = freshFilter (internalDesign);
+    internalFirR = freshFilter (internalDesign);
 
     gain = static_cast<float> (1.0 / (passGain (upRatio) * sumOf (hostDesign) * passGain (downRatio) * sumOf (internalDesign)));
 
@@ -178,8 +182,7 @@ void AtRate::reset() noexcept
     for (auto* interpolator : { &upL, &upR, &downL, &downR })
         interpolator->reset();
     for (auto* filter : { &hostFirL, &hostFirR, &internalFirL, &internalFirR })
-        if (filter->coefficients != nullptr)
-            filter->reset();
+        filter->reset();
 
     inCount = 0;
     std::fill (outQueueL.begin(), outQueueL.end(), 0.0f);

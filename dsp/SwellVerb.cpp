@@ -166,19 +166,10 @@ void SwellVerb::run()
     }
 }
 
-void SwellVerb::process (juce::dsp::AudioBlock<float>& block)
+void SwellVerb::process (juce::dsp::AudioBlock<float>& block) noexcept
 {
     if (offline.load (std::memory_order_relaxed))
-    {
-        const auto wanted = requestedShape();
-        if (! (wanted == installedShape()))
-        {
-            loadIntoConvolution (render (sampleRate, wanted, *audioHall));
-            convolution.prepare (spec);
-            installedLength.exchange (wanted.length);
-            installedAmount.exchange (wanted.amount);
-        }
-    }
+        renderWithinTheBlock();
 
     if (pendingReady.load (std::memory_order_acquire))
     {
@@ -187,6 +178,29 @@ void SwellVerb::process (juce::dsp::AudioBlock<float>& block)
     }
 
     convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void SwellVerb::renderWithinTheBlock() noexcept
+{
+    const auto wanted = requestedShape();
+    if (wanted == installedShape())
+        return;
+
+    // The engine's audio path is noexcept: an exception escaping from here would end the host.
+    // When memory runs out the old response stays in use, the installed shape stays as it was,
+    // and the next block (or the loader, which keeps running offline) tries again.
+    try
+    {
+        auto response = render (sampleRate, wanted, *audioHall);
+        loadIntoConvolution (std::move (response));
+        convolution.prepare (spec);
+        installedLength.exchange (wanted.length);
+        installedAmount.exchange (wanted.amount);
+    }
+    catch (...)
+    {
+        ++offlineRendersFailed;
+    }
 }
 
 void SwellVerb::reset()

@@ -32,8 +32,9 @@ public:
     /** Audio thread, once per block: only records the shape asked for. */
     void request (const SwellShape& shape) noexcept;
 
-    /** Audio thread: convolves the two channels of the block in place. */
-    void process (juce::dsp::AudioBlock<float>& block);
+    /** Audio thread: convolves the two channels of the block in place. Offline it may render,
+        allocate and prepare first, but never throws. */
+    void process (juce::dsp::AudioBlock<float>& block) noexcept;
 
     /** Clears the convolution's state. */
     void reset();
@@ -57,6 +58,9 @@ public:
     /** Responses the loader has finished and handed on (cancelled ones do not count). */
     std::atomic<int> responsesMade { 0 };
 
+    /** Offline renders given up because memory ran out; the old response played on meanwhile. */
+    std::atomic<int> offlineRendersFailed { 0 };
+
     bool isPrepared() const noexcept { return prepared; }
     SwellShape installedShape() const noexcept { return { installedLength.load(), installedAmount.load() }; }
     bool hasPendingResponse() const noexcept { return pendingReady.load (std::memory_order_acquire); }
@@ -64,6 +68,7 @@ public:
 private:
     void run() override;
     SwellShape requestedShape() const noexcept;
+    void renderWithinTheBlock() noexcept;
     void loadIntoConvolution (juce::AudioBuffer<float>&& response);
 
     juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 1024 } };

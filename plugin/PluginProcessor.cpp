@@ -55,12 +55,14 @@ WRTXProcessor::WRTXProcessor()
     undoHistory.tagWriter = [this] (const juce::String& tag) { applyPresetTag (tag); };
 
     latencyCap = latencyCapFor (wrapperType);
-    setLatencySamples (latencyFor (sampleRate.load(), latencyCap.load(), liveRequested()));
+    reportLatency();
     parameters.addParameterListener (WRTXParams::live, this);
+    startTimer (latencyPollMilliseconds);
 }
 
 WRTXProcessor::~WRTXProcessor()
 {
+    stopTimer();
     parameters.removeParameterListener (WRTXParams::live, this);
 }
 
@@ -124,8 +126,10 @@ void WRTXProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
     for (auto ch = getTotalNumInputChannels(); ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, buffer.getNumSamples());
 
-    // Automation can switch "live" without the listener running first; the host must hear of it.
-    reportLatency();
+    // Automation can switch "live" without the listener running first; the host must hear of it,
+    // from the message thread.
+    if (latencyNow() != reportedLatency.load())
+        latencyReportDue = true;
 
     // Bouncing offline, a changed swell is made within the block instead of in the background.
     engine.setOffline (isNonRealtime());
@@ -159,9 +163,16 @@ GhostSettings WRTXProcessor::readSettings() const noexcept
     return s;
 }
 
-void WRTXProcessor::reportLatency() noexcept
+int WRTXProcessor::latencyNow() const noexcept
 {
-    const auto latency = latencyFor (sampleRate.load(), latencyCap.load(), liveRequested());
+    return latencyFor (sampleRate.load(), latencyCap.load(), liveRequested());
+}
+
+void WRTXProcessor::reportLatency()
+{
+    latencyReportDue = false;
+    const auto latency = latencyNow();
+    reportedLatency = latency;
 
     if (latency != getLatencySamples())
         setLatencySamples (latency);
@@ -169,7 +180,18 @@ void WRTXProcessor::reportLatency() noexcept
 
 void WRTXProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    if (parameterID == WRTXParams::live)
+    if (parameterID != WRTXParams::live)
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        reportLatency();
+    else
+        latencyReportDue = true;
+}
+
+void WRTXProcessor::timerCallback()
+{
+    if (latencyReportDue.load())
         reportLatency();
 }
 

@@ -11,9 +11,15 @@
 #include <mutex>
 
 /** The plug-in's audio processor: owns the parameters and the engine, turns the parameter values
-    into one GhostSettings per block and keeps the host told of the latency. */
+    into one GhostSettings per block and keeps the host told of the latency.
+
+    The latency is told to the host from the message thread only: the framework takes a lock and
+    its wrappers post messages when it changes. When "live" changes on another thread (automation
+    arriving with the audio) that thread only raises a flag, and a timer on the message thread
+    reports within latencyPollMilliseconds. */
 class WRTXProcessor : public juce::AudioProcessor,
-                      private juce::AudioProcessorValueTreeState::Listener
+                      private juce::AudioProcessorValueTreeState::Listener,
+                      private juce::Timer
 {
 public:
     WRTXProcessor();
@@ -70,8 +76,14 @@ public:
     /** The ten raw parameter values as one record; safe on any thread. */
     GhostSettings readSettings() const noexcept;
 
-    /** Tells the host the latency of the latency rule when it differs from the last report. */
-    void reportLatency() noexcept;
+    /** Message thread (or the preparing thread): tells the host the latency of the latency rule
+        when it differs from the last report. */
+    void reportLatency();
+
+    /** True while a change of latency waits for the message thread to report it. */
+    bool isLatencyReportDue() const noexcept { return latencyReportDue.load(); }
+
+    static constexpr int latencyPollMilliseconds = 20;
 
     /** The latency rule: none in live mode, else 2 s at the rate, capped when a cap is set. */
     static int latencyFor (double sampleRate, int cap, bool live) noexcept;
@@ -91,10 +103,14 @@ public:
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void timerCallback() override;
     bool liveRequested() const noexcept;
+    int latencyNow() const noexcept;
 
     std::atomic<double> sampleRate { 48000.0 };
     std::atomic<int> latencyCap { 0 };
+    std::atomic<int> reportedLatency { -1 };
+    std::atomic<bool> latencyReportDue { false };
 
     Slot currentSlot = Slot::A;
     wrtx::Snapshot otherSlot;

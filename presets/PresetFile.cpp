@@ -84,7 +84,9 @@ WRTXPresetFile::Outcome WRTXPresetFile::save (WRTXProcessor& processor, const ju
     if (! folder.isDirectory() && ! folder.createDirectory())
         return failure (target, "The folder " + folder.getFullPathName() + " could not be created.");
 
-    if (! xml->writeTo (target))
+    // Writing goes through a temporary file that then replaces the target, and replacing a folder
+    // would delete what it holds: a folder of that name is never overwritten.
+    if (target.isDirectory() || ! xml->writeTo (target))
         return failure (target, "The preset could not be written to " + target.getFullPathName()
                                     + ". Check that the folder is not read-only.");
 

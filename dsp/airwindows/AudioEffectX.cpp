@@ -1,7 +1,5 @@
 #include "dsp/airwindows/AudioEffectX.h"
 
-#include "dsp/airwindows/Random.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -76,12 +74,18 @@ int AudioEffectX::canDo (const char* text)
     return -1;
 }
 
-FloatDither::FloatDither() noexcept
+FloatDither::FloatDither (detail::Random& random) noexcept
 {
     for (auto& word : words)
         do
-            word = 0u - static_cast<uint32_t> (detail::rand());
+            word = 0u - static_cast<uint32_t> (random.next());
         while (word < 16386u);
+}
+
+FloatDither::FloatDither() noexcept
+{
+    detail::Random unseeded (0);
+    *this = FloatDither (unseeded);
 }
 
 double FloatDither::replaceTiny (int channel, double x) const noexcept

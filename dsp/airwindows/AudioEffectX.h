@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/airwindows/Random.h"
+
 #include <cstdint>
 
 namespace orvelworks::airwindows
@@ -66,7 +68,11 @@ protected:
 class FloatDither
 {
 public:
-    /** Draws both words from the current generator, as the classic constructors did. */
+    /** Draws both words from the effect's generator, as the classic constructors did from the C
+        library's. */
+    explicit FloatDither (detail::Random& random) noexcept;
+
+    /** Words drawn from a generator seeded with 0, for a port made outside a host. */
     FloatDither() noexcept;
 
     /** A tiny input becomes the channel's word scaled far below hearing. */

@@ -28,6 +28,8 @@ void register_GlitchShifter()
 
 GlitchShifter::GlitchShifter() : AudioEffectX (numParams) {}
 
+GlitchShifter::GlitchShifter (detail::Random& random) : AudioEffectX (numParams), dither (random) {}
+
 AudioEffectX* GlitchShifter::createEffectInstance()
 {
     return new GlitchShifter();

@@ -15,6 +15,9 @@ class GlitchShifter final : public AudioEffectX
 public:
     GlitchShifter();
 
+    /** Draws its dither words from the generator of the effect that hosts it. */
+    explicit GlitchShifter (detail::Random& random);
+
     void processReplacing (float** in, float** out, int n) override;
     void processDoubleReplacing (double** in, double** out, int n) override;
     void setParameter (int index, float value) override;

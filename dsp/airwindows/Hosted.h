@@ -10,16 +10,15 @@
 namespace orvelworks::airwindows
 {
 
-/** A port wrapped as an Effect with a random generator of its own: every call that may draw runs
-    with that generator installed, so instances never share a sequence and a reset replays it. */
+/** A port wrapped as an Effect with a random generator of its own, handed to the port when it is
+    made: instances never share a sequence and a reset replays it. */
 template <typename Port>
 class Hosted final : public Effect
 {
 public:
     explicit Hosted (uint64_t seedValue) : seedWord (seedValue), random (seedValue)
     {
-        const detail::RandomScope scope (random);
-        port.emplace();
+        port.emplace (random);
     }
 
     std::string name() const override
@@ -48,23 +47,9 @@ public:
         return text;
     }
 
-    void setParameter (int index, float value) override
-    {
-        const detail::RandomScope scope (random);
-        port->setParameter (index, value);
-    }
-
-    void process (float** in, float** out, int n) override
-    {
-        const detail::RandomScope scope (random);
-        port->processReplacing (in, out, n);
-    }
-
-    void process (double** in, double** out, int n) override
-    {
-        const detail::RandomScope scope (random);
-        port->processDoubleReplacing (in, out, n);
-    }
+    void setParameter (int index, float value) override { port->setParameter (index, value); }
+    void process (float** in, float** out, int n) override { port->processReplacing (in, out, n); }
+    void process (double** in, double** out, int n) override { port->processDoubleReplacing (in, out, n); }
 
     void reset() override
     {
@@ -75,17 +60,11 @@ public:
 
         port.reset();
         random = detail::Random (seedWord);
-        {
-            const detail::RandomScope scope (random);
-            port.emplace();
-        }
+        port.emplace (random);
 
         port->setSampleRate (rate);
         for (int i = 0; i < static_cast<int> (values.size()); ++i)
-        {
-            const detail::RandomScope scope (random);
             port->setParameter (i, values[static_cast<size_t> (i)]);
-        }
     }
 
     /** The port itself, for its own queries. */

@@ -6,7 +6,10 @@
 namespace orvelworks::airwindows::detail
 {
 
-/** The random numbers a hosted effect draws: MT19937 seeded from a 64-bit seed, 15 bits a draw. */
+/** The random numbers a hosted effect draws: MT19937 seeded from a 64-bit seed, 15 bits a draw.
+    Each effect owns its generator and hands it to whatever draws; there is no current generator
+    per thread, since a thread-local's first use on an audio thread of a host that loaded us with
+    dlopen may allocate. */
 class Random
 {
 public:
@@ -18,23 +21,5 @@ public:
 private:
     std::mt19937 generator;
 };
-
-/** Installs a generator as the calling thread's current one for its lifetime. */
-class RandomScope
-{
-public:
-    explicit RandomScope (Random& random) noexcept;
-    ~RandomScope();
-
-    RandomScope (const RandomScope&) = delete;
-    RandomScope& operator= (const RandomScope&) = delete;
-
-private:
-    Random* saved;
-};
-
-/** What the ports call where the classic code drew from the C library: the current generator of
-    this thread, or a per-thread fallback seeded with 0 when none is installed. */
-int rand() noexcept;
 
 } // namespace orvelworks::airwindows::detail

@@ -22,6 +22,8 @@ void register_RingModulator()
 
 RingModulator::RingModulator() : AudioEffectX (numParams) {}
 
+RingModulator::RingModulator (detail::Random& random) : AudioEffectX (numParams), dither (random) {}
+
 AudioEffectX* RingModulator::createEffectInstance()
 {
     return new RingModulator();

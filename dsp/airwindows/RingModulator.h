@@ -13,6 +13,9 @@ class RingModulator final : public AudioEffectX
 public:
     RingModulator();
 
+    /** Draws its dither words from the generator of the effect that hosts it. */
+    explicit RingModulator (detail::Random& random);
+
     void processReplacing (float** in, float** out, int n) override;
     void processDoubleReplacing (double** in, double** out, int n) override;
     void setParameter (int index, float value) override;

@@ -148,3 +148,31 @@ TEST (AtRate, BlockSizesDoNotChangeTheStream)
         }
     }
 }
+
+TEST (AtRate, PreparedAgainAtAnotherRateItRunsLikeANewOne)
+{
+    // A host may prepare the same instance again at another rate; the anti-alias filters then get
+    // shorter designs than the ones they ran with.
+    struct Case { double firstHost, secondHost, internal; };
+    const Case cases[] { { 22050.0, 32000.0, 48000.0 }, { 192000.0, 96000.0, 48000.0 }, { 32000.0, 22050.0, 48000.0 },
+                         { 44100.0, 88200.0, 96000.0 }, { 176400.0, 48000.0, 96000.0 } };
+
+    juce::Random random (5);
+    std::vector<float> input (12000);
+    for (auto& sample : input)
+        sample = random.nextFloat() - 0.5f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.firstHost) + " then " + juce::String (c.secondHost) + " around " + juce::String (c.internal));
+        AtRate reused;
+        reused.prepare (c.firstHost, c.internal, 3);
+        run (reused, input, 512, 3);
+        reused.prepare (c.secondHost, c.internal, 3);
+
+        AtRate fresh;
+        fresh.prepare (c.secondHost, c.internal, 3);
+
+        EXPECT_EQ (run (reused, input, 512, 3), run (fresh, input, 512, 3));
+    }
+}

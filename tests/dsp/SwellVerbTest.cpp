@@ -1,4 +1,5 @@
 #include "dsp/SwellVerb.h"
+#include "tests/support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,34 @@ TEST (SwellVerb, OfflineTheNewResponseAppliesInTheBlockThatAsksForIt)
     const auto out = impulseBlock (swell);
 
     EXPECT_TRUE (sameAudio (out, expected, 1.0e-6f));
+    EXPECT_EQ (swell.installedShape(), startsAtOnce);
+}
+
+TEST (SwellVerb, OfflineWhenMemoryRunsOutTheOldResponsePlaysOnAndTheNextBlockTriesAgain)
+{
+    SwellVerb late, early;
+    late.prepare (rate, block, startsLate);
+    early.prepare (rate, block, startsAtOnce);
+    const auto oldSound = impulseBlock (late);
+    const auto newSound = impulseBlock (early);
+
+    SwellVerb swell;
+    swell.prepare (rate, block, startsLate);
+    swell.stopLoader();  // only the audio thread renders here, whatever the timing
+    swell.offline = true;
+    swell.request (startsAtOnce);
+
+    juce::AudioBuffer<float> out;
+    {
+        const wrtx::testing::FailingAllocations outOfMemory;
+        out = impulseBlock (swell);
+    }
+    EXPECT_TRUE (sameAudio (out, oldSound, 1.0e-6f));
+    EXPECT_EQ (swell.installedShape(), startsLate);
+    EXPECT_EQ (swell.offlineRendersFailed.load(), 1);
+
+    swell.reset();
+    EXPECT_TRUE (sameAudio (impulseBlock (swell), newSound, 1.0e-6f));
     EXPECT_EQ (swell.installedShape(), startsAtOnce);
 }
 

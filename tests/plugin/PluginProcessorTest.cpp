@@ -1,7 +1,11 @@
 #include "plugin/PluginProcessor.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -81,18 +85,37 @@ TEST (PluginProcessor, ReportsTwoSecondsOfLatencyAtEveryRateAndNoneInLiveMode)
     }
 }
 
-TEST (PluginProcessor, ALiveChangeByAutomationReachesTheHostFromTheAudioBlock)
+TEST (PluginProcessor, ALiveChangeByAutomationReachesTheHostFromTheMessageThreadSoonAfter)
 {
     WRTXProcessor processor;
     processor.prepareToPlay (48000.0, 256);
 
-    // A host may write the raw value without any listener running.
+    struct LatencyWatcher final : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.latencyChanged)
+                onMessageThread.push_back (juce::MessageManager::existsAndIsCurrentThread());
+        }
+        std::vector<bool> onMessageThread;
+    } watcher;
+    processor.addListener (&watcher);
+
+    // A host may write the raw value without any listener running, and the audio block sees it.
     processor.parameters.getRawParameterValue ("live")->store (1.0f);
     juce::AudioBuffer<float> buffer (2, 256);
     buffer.clear();
     juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-    EXPECT_EQ (processor.getLatencySamples(), 0);
+    std::thread audioThread ([&] { processor.processBlock (buffer, midi); });
+    audioThread.join();
+
+    EXPECT_TRUE (watcher.onMessageThread.empty());  // nothing was reported from the audio thread
+    EXPECT_TRUE (processor.isLatencyReportDue());
+
+    EXPECT_TRUE (wrtx::testing::runMessagesUntil ([&] { return processor.getLatencySamples() == 0; }));
+    EXPECT_EQ (watcher.onMessageThread, std::vector<bool> { true });
+    processor.removeListener (&watcher);
 }
 
 TEST (PluginProcessor, UnderAaxTheLatencyIsCappedAndTheTailFollows)

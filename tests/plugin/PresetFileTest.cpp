@@ -124,6 +124,24 @@ TEST_F (PresetFiles, EveryRefusalSaysWhyInOneSentence)
     EXPECT_TRUE (WRTXPresetFile::check (write ("blank.wraithtonepreset", juce::String (validPreset) + "\n\n\n")).ok);
 }
 
+TEST_F (PresetFiles, SavingOntoAFolderOfThatNameRefusesAndLeavesTheFolderAlone)
+{
+    auto taken = folder.getChildFile ("Choir.wraithtonepreset");
+    ASSERT_TRUE (taken.createDirectory());
+    const auto inside = taken.getChildFile ("take 1.wav");
+    ASSERT_TRUE (inside.replaceWithText ("audio"));
+
+    WRTXProcessor p;
+    p.userPresetName = "Before";
+    const auto outcome = WRTXPresetFile::save (p, taken);
+
+    EXPECT_FALSE (outcome.ok);
+    EXPECT_EQ (outcome.message, "The preset could not be written to " + taken.getFullPathName() + ". Check that the folder is not read-only.");
+    EXPECT_TRUE (taken.isDirectory());
+    EXPECT_EQ (inside.loadFileAsString(), "audio");
+    EXPECT_EQ (p.userPresetName, "Before");
+}
+
 TEST_F (PresetFiles, TheSizeLimitIsOneMebibyte)
 {
     auto sized = [&] (const char* name, int bytes)

@@ -57,6 +57,14 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrWaits)
         juce::MidiBuffer midi;
         midi.ensureSize (64);
 
+        // Wrappers listen to the processor; a latency report from this thread would take their lock.
+        struct WrapperListener final : juce::AudioProcessorListener
+        {
+            void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+            void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        } wrapper;
+        processor.addListener (&wrapper);
+
         for (int round = 0; round < 40; ++round)
         {
             // Everything a host may change between blocks: the live switch with its latency
@@ -66,6 +74,11 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrWaits)
             setParameter (processor, "type", static_cast<float> (round % 4));
             setParameter (processor, "haunt", static_cast<float> (round % 11) / 10.0f);
             setParameter (processor, "whisper", static_cast<float> (round % 3) / 2.0f);
+
+            // Automation that reaches the raw value before any listener has run: the block sees
+            // the new "live" first.
+            if (round % 10 == 4)
+                processor.parameters.getRawParameterValue ("live")->store (1.0f);
 
             wrtx::testing::fillWithNoise (buffer, round);
             if (round == 13)
@@ -82,5 +95,6 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrWaits)
         processor.releaseResources();
         buffer.clear();
         processAsTheAudioThread (processor, buffer, midi);  // the first block after a reset
+        processor.removeListener (&wrapper);
     }
 }
