@@ -1,10 +1,16 @@
 # JUCE's CMake support hands every module out as an INTERFACE library whose sources compile
 # again inside each target that links it. With a plug-in, a CLI renderer, benchmarks and one test
 # program per layer that would rebuild the framework many times over. Instead the module sources
-# are lifted out of the interface targets and compiled exactly once, into two static libraries:
+# are lifted out of the interface targets and compiled exactly once, into static libraries:
 #
-#   wrtx_juce_audio  core, events, data structures, audio basics and formats, dsp  (no GUI)
-#   wrtx_juce_ui     graphics, GUI, audio processors and devices, audio utils, cryptography
+#   wrtx_juce_audio       core, events, data structures, audio basics and formats, dsp  (no GUI)
+#   wrtx_juce_ui          graphics, GUI, audio devices, cryptography
+#   wrtx_juce_processors  audio processors and audio utils, without plug-in hosting
+#   wrtx_juce_hosting     the same two modules again with VST3 and LV2 hosting, for the test hosts
+#                         that load our built binaries; nothing of ours links both
+#
+# Hosting stays out of everything that goes into a plug-in: it compiles in the LV2 host libraries
+# (lilv, serd, sord, zix), whose symbols a host using the same libraries could bind to.
 #
 # Every target still links the (now source-less) module targets through wrtx_juce_config, so the
 # include paths, the JUCE_MODULE_AVAILABLE_* flags, the configuration below and the system
@@ -15,10 +21,11 @@ find_package(JUCE 7.0.5 EXACT CONFIG REQUIRED)
 set(WRTX_JUCE_AUDIO_MODULES
     juce_core juce_events juce_data_structures juce_audio_basics juce_audio_formats juce_dsp)
 set(WRTX_JUCE_UI_MODULES
-    juce_graphics juce_gui_basics juce_gui_extra juce_audio_processors juce_audio_devices
-    juce_audio_utils juce_cryptography)
+    juce_graphics juce_gui_basics juce_gui_extra juce_audio_devices juce_cryptography)
+set(WRTX_JUCE_PROCESSOR_MODULES
+    juce_audio_processors juce_audio_utils)
 
-foreach(module IN LISTS WRTX_JUCE_AUDIO_MODULES WRTX_JUCE_UI_MODULES)
+foreach(module IN LISTS WRTX_JUCE_AUDIO_MODULES WRTX_JUCE_UI_MODULES WRTX_JUCE_PROCESSOR_MODULES)
     get_target_property(module_sources ${module} INTERFACE_SOURCES)
     if(NOT module_sources)
         message(FATAL_ERROR "JUCE module ${module} has no sources to compile")
@@ -49,8 +56,6 @@ target_compile_definitions(wrtx_juce_config INTERFACE
     JUCE_USE_WINDOWS_MEDIA_FORMAT=0
     JUCE_JACK=1
     JUCE_ALSA=1
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_LV2=1
     JUCE_PLUGINHOST_AU=0
     JUCE_PLUGINHOST_LADSPA=0
     JUCE_VST3_CAN_REPLACE_VST2=0
@@ -81,3 +86,12 @@ endfunction()
 wrtx_add_juce_library(wrtx_juce_audio ${WRTX_JUCE_AUDIO_MODULES})
 wrtx_add_juce_library(wrtx_juce_ui ${WRTX_JUCE_UI_MODULES})
 target_link_libraries(wrtx_juce_ui PUBLIC wrtx_juce_audio)
+wrtx_add_juce_library(wrtx_juce_processors ${WRTX_JUCE_PROCESSOR_MODULES})
+target_link_libraries(wrtx_juce_processors PUBLIC wrtx_juce_ui)
+
+# Only where a test host is built: the plug-in formats need the same no-hosting copy as ours.
+if(WRTX_BUILD_TESTS AND WRTX_BUILD_PLUGINS)
+    wrtx_add_juce_library(wrtx_juce_hosting ${WRTX_JUCE_PROCESSOR_MODULES})
+    target_link_libraries(wrtx_juce_hosting PUBLIC wrtx_juce_ui)
+    target_compile_definitions(wrtx_juce_hosting PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+endif()

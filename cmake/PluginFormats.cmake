@@ -38,3 +38,19 @@ juce_add_plugin(WraithtoneEffect
 
 target_compile_definitions(WraithtoneEffect PUBLIC JucePlugin_LV2URI="${WRTX_LV2_URI}")
 target_link_libraries(WraithtoneEffect PUBLIC wrtx_core)
+
+# Only the entry points leave our binaries: every other symbol, ours, the framework's and the
+# standard library's template instances, stays inside, so a host never binds to one of them.
+foreach(format VST3 LV2)
+    string(TOLOWER ${format} map)
+    target_link_options(WraithtoneEffect_${format} PRIVATE
+        "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports/${map}.map")
+    set_property(TARGET WraithtoneEffect_${format} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/exports/${map}.map")
+endforeach()
+
+# The framework writes integer bounds where LV2 wants floats, and normalised scale points for a
+# parameter whose range is not 0..1; our step after its own mends and checks dsp.ttl.
+add_dependencies(WraithtoneEffect_LV2 wraithtone-lv2-ttl)
+add_custom_command(TARGET WraithtoneEffect_LV2 POST_BUILD
+    COMMAND wraithtone-lv2-ttl "$<TARGET_FILE_DIR:WraithtoneEffect_LV2>/dsp.ttl"
+    VERBATIM)

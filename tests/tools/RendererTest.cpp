@@ -34,13 +34,13 @@ namespace
         return signal;
     }
 
-    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& signal, double rate)
+    void writeWav (const juce::File& file, const juce::AudioBuffer<float>& signal, double rate, int bits = 24)
     {
         file.deleteFile();
         auto stream = std::make_unique<juce::FileOutputStream> (file);
         ASSERT_TRUE (stream->openedOk());
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            juce::WavAudioFormat().createWriterFor (stream.get(), rate, static_cast<unsigned int> (signal.getNumChannels()), 24, {}, 0));
+            juce::WavAudioFormat().createWriterFor (stream.get(), rate, static_cast<unsigned int> (signal.getNumChannels()), bits, {}, 0));
         ASSERT_NE (writer, nullptr);
         stream.release();
         ASSERT_TRUE (writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples()));
@@ -223,4 +223,73 @@ TEST_F (RendererTest, NeverOverwritesItsInput)
         EXPECT_EQ (after, before);
         EXPECT_EQ (filesInFolder(), 2);
     }
+}
+
+TEST_F (RendererTest, AFileCutShortRendersWhatItHoldsWithAWarning)
+{
+    constexpr double rate = 48000.0;
+    constexpr int promised = 24000, present = 9600, bytesPerFrame = 3;
+    writeWav (file ("whole.wav"), noise (1, promised, 8), rate);
+    const auto signal = readWav (file ("whole.wav")).samples;
+
+    // The header still promises 0.5 s; 0.2 s and a stray byte of the next frame are there.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file ("whole.wav").loadFileAsData (bytes));
+    const auto header = static_cast<int> (bytes.getSize()) - promised * bytesPerFrame;
+    bytes.setSize (static_cast<size_t> (header + present * bytesPerFrame + 1));
+    ASSERT_TRUE (file ("cut.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+
+    const auto run = render ({ file ("cut.wav").getFullPathName(), file ("out.wav").getFullPathName(), "--set", "mix=0" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_EQ (run.output, "Warning: The input file \"" + file ("cut.wav").getFullPathName()
+                               + "\" is cut short: its header promises 0.5 s of audio, 0.2 s are there; rendering those 0.2 s.\n");
+
+    const auto out = readWav (file ("out.wav"));
+    ASSERT_EQ (out.samples.getNumSamples(), present + static_cast<int> (rate * 0.5));  // what is there, then the tail
+    for (int i = 0; i < present; ++i)
+        ASSERT_EQ (out.samples.getSample (0, i), signal.getSample (0, i)) << i;
+
+    // Nothing of the promised audio at all: nothing to render.
+    bytes.setSize (static_cast<size_t> (header));
+    ASSERT_TRUE (file ("empty.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto none = render ({ file ("empty.wav").getFullPathName(), file ("none.wav").getFullPathName() });
+    EXPECT_EQ (none.exitCode, 1);
+    EXPECT_EQ (none.output, "The input file \"" + file ("empty.wav").getFullPathName()
+                                + "\" is cut short: its header promises 0.5 s of audio, but none of it is there.\n");
+    EXPECT_FALSE (file ("none.wav").exists());
+}
+
+TEST_F (RendererTest, AFloatInputKeepsItsPeaksAboveFullScaleAndOtherFormatsCanBeAskedFor)
+{
+    constexpr double rate = 44100.0;
+    auto loud = noise (2, 4410, 9);
+    loud.applyGain (3.6f);  // peaks near +/-1.8, 5 dB over full scale
+    writeWav (file ("float.wav"), loud, rate, 32);
+    const auto signal = readWav (file ("float.wav")).samples;
+    ASSERT_GT (signal.getMagnitude (0, signal.getNumSamples()), 1.5f);
+
+    struct Case { const char* bits; unsigned int written; float tolerance; };
+    const Case cases[] { { nullptr, 32u, 0.0f }, { "32f", 32u, 0.0f }, { "16", 16u, 1.0f / 32768.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bits == nullptr ? "as the input" : c.bits);
+        juce::StringArray arguments { file ("float.wav").getFullPathName(), file ("out.wav").getFullPathName(), "--set", "mix=0" };
+        if (c.bits != nullptr)
+            arguments.addArray ({ "--bits", c.bits });
+        const auto run = render (arguments);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        const auto out = readWav (file ("out.wav"));
+        EXPECT_EQ (out.bits, c.written);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < signal.getNumSamples(); ++i)
+            {
+                const auto expected = c.written == 32u ? signal.getSample (ch, i) : std::clamp (signal.getSample (ch, i), -1.0f, 32767.0f / 32768.0f);
+                ASSERT_NEAR (out.samples.getSample (ch, i), expected, c.tolerance) << ch << ", " << i;
+            }
+    }
+
+    const auto wrong = render ({ file ("float.wav").getFullPathName(), file ("x.wav").getFullPathName(), "--bits", "32" });
+    EXPECT_EQ (wrong.exitCode, 2);
+    EXPECT_TRUE (wrong.output.startsWith ("--bits takes 16, 24 or 32f (32-bit float).\n")) << wrong.output;
 }

@@ -1,6 +1,7 @@
 #include "tools/render/OfflineRenderer.h"
 
 #include "plugin/PluginProcessor.h"
+#include "tools/render/AudioFileExtent.h"
 #include "presets/PresetFile.h"
 #include "presets/Presets.h"
 
@@ -87,9 +88,10 @@ namespace
         return juce::Result::ok();
     }
 
-    // JUCE's float writer scales by 2^23 - 1 while its readers divide by 2^23, so every pass through
-    // a 24-bit file would move loud samples by one step. Scaling by 2^23 both ways makes a render at
-    // MIX 0 hand back exactly the samples it was given.
+    // JUCE's float-to-integer writer scales by 2^(b-1) - 1 while its readers divide by 2^(b-1), so
+    // every pass through a fixed-point file would move loud samples by one step. Scaling by 2^(b-1)
+    // both ways makes a render at MIX 0 hand back exactly the samples it was given. Float output
+    // goes through unchanged.
     class ExactWavWriter
     {
     public:
@@ -103,13 +105,19 @@ namespace
 
         bool write (const juce::AudioBuffer<float>& buffer, int start, int count)
         {
+            if (writer.isFloatingPoint())
+                return writer.writeFromAudioSampleBuffer (buffer, start, count);
+
+            const auto bits = writer.getBitsPerSample();
+            const auto fullScale = std::ldexp (1.0, bits - 1);
+            const auto highest = static_cast<long> (fullScale) - 1;
             for (size_t ch = 0; ch < samples.size(); ++ch)
             {
                 const auto* in = buffer.getReadPointer (static_cast<int> (ch), start);
                 for (int i = 0; i < count; ++i)
                 {
-                    const auto step = std::clamp (std::lrint (static_cast<double> (in[i]) * 8388608.0), -8388608L, 8388607L);
-                    samples[ch][static_cast<size_t> (i)] = static_cast<int> (step) * 256;  // left-justified 32-bit
+                    const auto step = std::clamp (std::lrint (static_cast<double> (in[i]) * fullScale), -highest - 1, highest);
+                    samples[ch][static_cast<size_t> (i)] = static_cast<int> (step) * (1 << (32 - bits));  // left-justified 32-bit
                 }
             }
             return writer.write (pointers.data(), count);
@@ -170,7 +178,7 @@ namespace
 
 OfflineRenderer::OfflineRenderer (ProcessorFactory factory) : createProcessor (std::move (factory)) {}
 
-juce::Result OfflineRenderer::render (const RenderRequest& request, const ProgressCallback& progress) const
+juce::Result OfflineRenderer::render (const RenderRequest& request, const ProgressCallback& progress, const WarningCallback& warn) const
 {
     const auto& input = request.input;
     const auto& output = request.output;
@@ -197,7 +205,7 @@ juce::Result OfflineRenderer::render (const RenderRequest& request, const Progre
 
     const auto channels = static_cast<int> (reader->numChannels);
     const auto rate = reader->sampleRate;
-    const auto inputLength = reader->lengthInSamples;
+    auto inputLength = reader->lengthInSamples;
 
     if (channels < 1 || channels > 2)
         return juce::Result::fail ("The input file has " + juce::String (channels)
@@ -205,6 +213,31 @@ juce::Result OfflineRenderer::render (const RenderRequest& request, const Progre
 
     if (! (rate > 0.0) || inputLength <= 0)
         return juce::Result::fail ("The input file " + quoted (input) + " holds no audio.");
+
+    // A file cut short renders what it holds, as the usual audio tools do with a recording that
+    // stopped early: the audio is the user's, and silence in place of the missing part would
+    // pass for sound that was there.
+    const auto present = AudioFileExtent::framesPresent (input, inputLength, channels * static_cast<int> (reader->bitsPerSample / 8));
+    if (present < inputLength)
+    {
+        const auto seconds = [rate] (juce::int64 frames) { return juce::String (static_cast<double> (frames) / rate, 1) + " s"; };
+        if (present <= 0)
+            return juce::Result::fail ("The input file " + quoted (input) + " is cut short: its header promises "
+                                       + seconds (inputLength) + " of audio, but none of it is there.");
+        if (warn)
+            warn ("The input file " + quoted (input) + " is cut short: its header promises " + seconds (inputLength) + " of audio, "
+                  + seconds (present) + " are there; rendering those " + seconds (present) + ".");
+        inputLength = present;
+    }
+
+    auto bits = 24;
+    switch (request.sampleFormat)
+    {
+        case RenderRequest::SampleFormat::likeInput: bits = reader->usesFloatingPointData ? 32 : 24; break;
+        case RenderRequest::SampleFormat::fixed16:   bits = 16; break;
+        case RenderRequest::SampleFormat::fixed24:   bits = 24; break;
+        case RenderRequest::SampleFormat::float32:   bits = 32; break;
+    }
 
     auto processor = createProcessor();
     const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
@@ -236,7 +269,7 @@ juce::Result OfflineRenderer::render (const RenderRequest& request, const Progre
     {
         auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
         if (stream->openedOk())
-            writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), rate, static_cast<unsigned int> (channels), 24, {}, 0));
+            writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), rate, static_cast<unsigned int> (channels), bits, {}, 0));
         if (writer != nullptr)
             stream.release();
     }

@@ -3,7 +3,7 @@
 const char* RenderRequest::usage()
 {
     return "usage: wraithtone-render IN.wav OUT.wav [--preset NAME|INDEX] [--preset-file FILE] [--set ID=VALUE ...]"
-           " [--block N] [--live] [--save-preset FILE]";
+           " [--block N] [--bits 16|24|32f] [--live] [--save-preset FILE]";
 }
 
 std::optional<RenderRequest> RenderRequest::parse (const juce::StringArray& arguments, juce::String& error)
@@ -40,6 +40,21 @@ std::optional<RenderRequest> RenderRequest::parse (const juce::StringArray& argu
             }
 
             request.blockSize = static_cast<int> (size);
+        }
+        else if (argument == "--bits")
+        {
+            const auto text = hasValue ? arguments[++i].trim() : juce::String();
+            if (text == "16")
+                request.sampleFormat = SampleFormat::fixed16;
+            else if (text == "24")
+                request.sampleFormat = SampleFormat::fixed24;
+            else if (text == "32f")
+                request.sampleFormat = SampleFormat::float32;
+            else
+            {
+                error = "--bits takes 16, 24 or 32f (32-bit float).";
+                return std::nullopt;
+            }
         }
         else if (argument == "--preset" || argument == "--preset-file" || argument == "--save-preset")
         {

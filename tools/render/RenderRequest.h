@@ -17,6 +17,17 @@ struct RenderRequest
 
     int blockSize = 512;
 
+    /** The output's sample format: by default 32-bit float for a float input (which may hold
+        peaks above full scale that a fixed-point file would clip), else 24-bit. */
+    enum class SampleFormat
+    {
+        likeInput,
+        fixed16,
+        fixed24,
+        float32
+    };
+    SampleFormat sampleFormat = SampleFormat::likeInput;
+
     juce::String factoryPreset;   // a name or an index, applied before any setting
     juce::File presetFile;        // a user preset, applied after the factory preset
     juce::File savePreset;        // where to write the settings rendered with

@@ -40,8 +40,13 @@ int main (int argc, char* argv[])
     const auto interactive = isatty (STDERR_FILENO) != 0;
 
     const OfflineRenderer renderer ([] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); });
+    const auto warn = [interactive] (const juce::String& sentence)
+    {
+        std::fprintf (stderr, "%sWarning: %s\n", interactive ? "\n" : "", sentence.toRawUTF8());
+    };
     const auto result = renderer.render (*request, interactive ? OfflineRenderer::ProgressCallback (showProgress)
-                                                               : OfflineRenderer::ProgressCallback());
+                                                               : OfflineRenderer::ProgressCallback(),
+                                         warn);
     if (interactive)
         std::fprintf (stderr, "\n");
 
