@@ -13,8 +13,9 @@ packages=(
 )
 
 if [[ "${1:-}" == "--tests" ]]; then
-    # The real-time check, a headless LV2 host and a JACK server that needs no sound card.
-    packages+=(libclang-rt-19-dev clang-14 libclang-rt-14-dev jalv jackd2 xvfb sox)
+    # The real-time check, a headless LV2 host and a JACK server that needs no sound card, the
+    # LV2 schemas with their validator.
+    packages+=(libclang-rt-19-dev clang-14 libclang-rt-14-dev jalv jackd2 xvfb sox sordi lv2-dev)
 fi
 
 missing=()

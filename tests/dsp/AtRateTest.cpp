@@ -154,11 +154,16 @@ TEST (AtRate, PreparedAgainAtAnotherRateItRunsLikeANewOne)
     // A host may prepare the same instance again at another rate; the anti-alias filters then get
     // shorter designs than the ones they ran with.
     struct Case { double firstHost, secondHost, internal; };
-    const Case cases[] { { 22050.0, 32000.0, 48000.0 }, { 192000.0, 96000.0, 48000.0 }, { 32000.0, 22050.0, 48000.0 },
-                         { 44100.0, 88200.0, 96000.0 }, { 176400.0, 48000.0, 96000.0 } };
+    std::vector<Case> cases;
+    const double rates[] { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    for (const auto internal : { 48000.0, 96000.0 })
+        for (const auto first : rates)
+            for (const auto second : rates)
+                if (first != second && first != internal && second != internal)  // at the internal rate the runner is idle
+                    cases.push_back ({ first, second, internal });
 
     juce::Random random (5);
-    std::vector<float> input (12000);
+    std::vector<float> input (3000);
     for (auto& sample : input)
         sample = random.nextFloat() - 0.5f;
 

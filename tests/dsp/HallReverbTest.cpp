@@ -186,3 +186,25 @@ TEST (HallReverb, AtOtherRatesTheRunnerCarriesItAndTheDelayFollows)
     EXPECT_FALSE (at48k.atRate.active);
     EXPECT_EQ (at48k.latency(), 1);
 }
+
+TEST (HallReverb, PreparedAgainAtEveryRateUpAndDownItKeepsRunning)
+{
+    const double rates[] { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0,
+                            176400.0, 96000.0, 88200.0, 48000.0, 44100.0, 32000.0, 22050.0 };
+    orveldsp::HallReverb hall;
+    juce::Random random (2);
+    std::vector<float> left (4096), right (4096);
+    for (const auto rate : rates)
+    {
+        hall.prepare (rate);
+        hall.setShape (1.0f, 0.0f, 0.59053034f, 0.0f);
+        for (const auto n : { 512, 100, 512, 1, 333, 4096 })
+        {
+            for (int i = 0; i < n; ++i)
+                left[static_cast<size_t> (i)] = right[static_cast<size_t> (i)] = 0.3f * (random.nextFloat() - 0.5f);
+            hall.process (left.data(), right.data(), left.data(), right.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (std::isfinite (left[static_cast<size_t> (i)]) && std::isfinite (right[static_cast<size_t> (i)])) << rate << ", block " << n;
+        }
+    }
+}

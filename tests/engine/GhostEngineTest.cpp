@@ -498,3 +498,25 @@ TEST (GhostEngine, SwitchingLiveOnAndOffDoesNotClick)
     EXPECT_LT (largestBend (out, rate, 2.9, 3.3), 3.0f * settled) << "into live mode";
     EXPECT_LT (largestBend (out, rate, 4.9, 5.3), 3.0f * settled) << "out of live mode";
 }
+
+TEST (GhostEngine, PreparedAgainAtEveryRateUpAndDownItKeepsRunning)
+{
+    // What a VST3 host or a standalone does when the session's rate changes: the same engine,
+    // prepared again, rate after rate.
+    // The runner's filters get shorter designs at 32 and 96 kHz than they ran with before.
+    const double rates[] { 22050.0, 32000.0, 192000.0, 96000.0, 48000.0, 22050.0 };
+    GhostEngine engine;
+    for (const auto rate : rates)
+    {
+        SCOPED_TRACE (juce::String (rate) + " Hz");
+        engine.prepare (rate, 512, 2, {});
+        auto signal = phrases (2, 6000, rate, 4);
+        for (const auto block : { 512, 1, 333 })
+        {
+            const auto out = runThrough (engine, signal, block);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    ASSERT_TRUE (std::isfinite (out.getSample (ch, i)));
+        }
+    }
+}

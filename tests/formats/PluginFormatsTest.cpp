@@ -1,12 +1,24 @@
 // The built VST3 and LV2 loaded in-process through JUCE's hosting, as a DAW would load them.
 
+#include "tests/support/ToleratedAssertions.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <cmath>
+#include <limits>
 #include <map>
+#include <thread>
 
 namespace
 {
+    // On Linux the VST3 wrapper runs the plug-in's message loop on a thread of its own while no
+    // editor is open, and tells the host of a new latency (restartComponent) from there; the
+    // framework's own host expects that call on its UI thread and asserts.
+    const auto restartFromThePluginsMessageThread = wrtx::testing::tolerateAssertion (
+        "juce_VST3PluginFormat.cpp:3635", "the VST3 wrapper calls restartComponent from its own message thread on Linux");
+
     struct Format
     {
         const char* formatName;
@@ -210,6 +222,193 @@ TEST_P (PluginFormats, TheSavedStateBringsBackEveryValueAndTheProgramInAFreshIns
 
     first->releaseResources();
     second->releaseResources();
+}
+
+//==============================================================================
+// Conformance: what the standard plug-in validators do at their strictest, through the binaries.
+namespace
+{
+    juce::AudioPluginInstance::BusesLayout layoutOf (const juce::AudioChannelSet& set)
+    {
+        juce::AudioPluginInstance::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        return layout;
+    }
+
+    // Runs `total` samples in blocks whose sizes cycle through `sizes`; false at the first
+    // output sample that is not finite.
+    bool runsFinite (juce::AudioPluginInstance& plugin, int channels, int total, std::initializer_list<int> sizes, float level = 0.3f)
+    {
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        auto sizeIt = sizes.begin();
+        for (int done = 0; done < total;)
+        {
+            const auto n = std::min (*sizeIt, total - done);
+            if (++sizeIt == sizes.end())
+                sizeIt = sizes.begin();
+            juce::AudioBuffer<float> block (channels, n);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    block.setSample (ch, i, level * (random.nextFloat() - 0.5f));
+            plugin.processBlock (block, midi);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    if (! std::isfinite (block.getSample (ch, i)))
+                        return false;
+            done += n;
+        }
+        return true;
+    }
+
+    juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const char* name)
+    {
+        for (auto* parameter : plugin.getParameters())
+            if (parameter->getName (100) == name)
+                return parameter;
+        return nullptr;
+    }
+} // namespace
+
+TEST_P (PluginFormats, EveryBlockSizeFromOneTo4096AndVaryingBlocksInMonoAndStereo)
+{
+    juce::PluginDescription description;
+    auto plugin = load (description);
+    ASSERT_NE (plugin, nullptr);
+
+    for (const auto& set : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
+    {
+        SCOPED_TRACE (set.getDescription());
+        plugin->releaseResources();
+        if (! plugin->setBusesLayout (layoutOf (set)))
+        {
+            // LV2's port layout is fixed by its data: the host offers what the bundle declares.
+            EXPECT_EQ (juce::String (GetParam().formatName), "LV2");
+            continue;
+        }
+        const auto channels = set.size();
+
+        for (const auto hostBlock : { 1, 2, 17, 64, 256, 511, 1024, 4096 })
+        {
+            plugin->prepareToPlay (48000.0, hostBlock);
+            EXPECT_TRUE (runsFinite (*plugin, channels, std::max (hostBlock * 3, 600), { hostBlock })) << hostBlock;
+            plugin->releaseResources();
+        }
+
+        // Hosts that send less than they announced, differently on every call.
+        plugin->prepareToPlay (48000.0, 1024);
+        EXPECT_TRUE (runsFinite (*plugin, channels, 20000, { 1024, 1, 700, 13, 1024, 0, 255 }));
+        plugin->releaseResources();
+    }
+}
+
+TEST_P (PluginFormats, TheStateComesBackByteForByteThroughAFreshInstance)
+{
+    juce::PluginDescription description;
+    auto first = load (description);
+    ASSERT_NE (first, nullptr);
+    first->prepareToPlay (48000.0, 512);
+    parameterNamed (*first, "Haunt")->setValueNotifyingHost (0.71f);
+    parameterNamed (*first, "Type")->setValueNotifyingHost (1.0f);
+    parameterNamed (*first, "Input")->setValueNotifyingHost (0.2f);
+    ASSERT_TRUE (runsFinite (*first, 2, 2048, { 512 }));
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+
+    auto second = load (description);
+    ASSERT_NE (second, nullptr);
+    second->prepareToPlay (48000.0, 512);
+    second->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_TRUE (runsFinite (*second, 2, 2048, { 512 }));
+
+    juce::MemoryBlock again;
+    second->getStateInformation (again);
+    EXPECT_EQ (again, saved);
+
+    // Garbage from a host changes nothing and harms nothing.
+    juce::MemoryBlock garbage (777);
+    juce::Random (4).fillBitsRandomly (garbage.getData(), garbage.getSize());
+    second->setStateInformation (garbage.getData(), static_cast<int> (garbage.getSize()));
+    second->setStateInformation (nullptr, 0);
+    EXPECT_TRUE (runsFinite (*second, 2, 2048, { 512 }));
+    juce::MemoryBlock after;
+    second->getStateInformation (after);
+    EXPECT_EQ (after, saved);
+}
+
+TEST_P (PluginFormats, ParametersChangedFromAnotherThreadWhileAudioRuns)
+{
+    juce::PluginDescription description;
+    auto plugin = load (description);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> running { true };
+    std::thread automation ([&]
+    {
+        juce::Random random (6);
+        const auto& parameters = plugin->getParameters();
+        while (running)
+        {
+            auto* parameter = parameters[random.nextInt (parameters.size())];
+            if (parameter->getName (100) != "Bypass")
+                parameter->setValueNotifyingHost (random.nextFloat());
+            std::this_thread::yield();
+        }
+    });
+
+    const auto finite = runsFinite (*plugin, 2, 48000 * 4, { 256 });
+    running = false;
+    automation.join();
+    EXPECT_TRUE (finite);
+    plugin->releaseResources();
+}
+
+TEST_P (PluginFormats, NanInfinityAndSubnormalInputNeverReachTheOutput)
+{
+    juce::PluginDescription description;
+    auto plugin = load (description);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    juce::MidiBuffer midi;
+    const float bad[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(), 1.0e-39f };
+    for (int round = 0; round < 40; ++round)
+    {
+        juce::AudioBuffer<float> block (2, 512);
+        for (int i = 0; i < 512; ++i)
+        {
+            block.setSample (0, i, bad[(round + i) % 5]);
+            block.setSample (1, i, round % 2 == 0 ? bad[i % 5] : 0.1f);
+        }
+        plugin->processBlock (block, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_TRUE (std::isfinite (block.getSample (ch, i))) << "round " << round << ", channel " << ch << ", sample " << i;
+    }
+
+    // Ordinary audio afterwards still comes out finite.
+    EXPECT_TRUE (runsFinite (*plugin, 2, 48000, { 512 }));
+    plugin->releaseResources();
+}
+
+TEST_P (PluginFormats, OpenedAndClosedManyTimes)
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        juce::PluginDescription description;
+        auto plugin = load (description);
+        ASSERT_NE (plugin, nullptr) << round;
+        if (round % 3 == 0)
+            continue;  // some never run at all
+        plugin->prepareToPlay (round % 2 == 0 ? 44100.0 : 48000.0, 128);
+        ASSERT_TRUE (runsFinite (*plugin, 2, 1024, { 128 }));
+        if (round % 4 != 1)
+            plugin->releaseResources();  // and some are destroyed while prepared
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, PluginFormats, ::testing::ValuesIn (formats),

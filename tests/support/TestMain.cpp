@@ -1,14 +1,30 @@
 // A test main that makes a failed JUCE assertion fail the run. JUCE only logs assertions, so
 // without this they would scroll past unseen.
 
+#include "tests/support/ToleratedAssertions.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
 #include <cstdio>
+#include <deque>
 
 namespace
 {
+    struct Tolerated
+    {
+        const char* location;
+        const char* reason;
+        std::atomic<int> seen { 0 };
+    };
+
+    std::deque<Tolerated>& tolerated()
+    {
+        static std::deque<Tolerated> list;
+        return list;
+    }
+
     class AssertionWatcher final : public juce::Logger
     {
     public:
@@ -22,6 +38,13 @@ namespace
             if (! message.contains ("JUCE Assertion failure"))
                 return;
 
+            for (auto& known : tolerated())
+                if (message.contains (known.location))
+                {
+                    ++known.seen;
+                    return;
+                }
+
             if (::testing::UnitTest::GetInstance()->current_test_info() != nullptr)
                 ADD_FAILURE() << message;
             else
@@ -29,6 +52,13 @@ namespace
         }
     };
 } // namespace
+
+bool wrtx::testing::tolerateAssertion (const char* location, const char* reason)
+{
+    tolerated().emplace_back().location = location;
+    tolerated().back().reason = reason;
+    return true;
+}
 
 int main (int argc, char** argv)
 {
@@ -44,6 +74,10 @@ int main (int argc, char** argv)
     }
 
     juce::Logger::setCurrentLogger (nullptr);
+
+    for (const auto& known : tolerated())
+        if (known.seen > 0)
+            std::fprintf (stderr, "Tolerated %d time(s): the framework's assertion at %s (%s)\n", known.seen.load(), known.location, known.reason);
 
     if (watcher.outsideTests > 0)
     {
