@@ -1,15 +1,18 @@
 // The built VST3 and LV2 loaded in-process through JUCE's hosting, as a DAW would load them.
 
+#include "tests/support/MessageLoop.h"
 #include "tests/support/ToleratedAssertions.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -409,6 +412,70 @@ TEST_P (PluginFormats, OpenedAndClosedManyTimes)
         if (round % 4 != 1)
             plugin->releaseResources();  // and some are destroyed while prepared
     }
+}
+
+namespace
+{
+    // Where a unit impulse sent at sample `at` comes out of the plug-in at its present setting
+    // (-1 if not within `limit` samples), sent through blocks of `block` samples.
+    int arrivalOfAnImpulse (juce::AudioPluginInstance& plugin, int block, int at, int limit)
+    {
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        for (int start = 0; start < limit; start += block)
+        {
+            buffer.clear();
+            if (at >= start && at < start + block)
+                for (int ch = 0; ch < 2; ++ch)
+                    buffer.setSample (ch, at - start, 1.0f);
+            plugin.processBlock (buffer, midi);
+            for (int i = 0; i < block; ++i)
+                if (std::abs (buffer.getSample (0, i)) > 0.25f)
+                    return start + i;
+        }
+        return -1;
+    }
+
+    // The VST3 wrapper tells the host of a new latency from the plug-in's message thread, shortly
+    // after the prepare; the host's message loop then picks it up.
+    bool hostLearnsTheLatency (juce::AudioPluginInstance& plugin, int expected)
+    {
+        return wrtx::testing::runMessagesUntil ([&] { return plugin.getLatencySamples() == expected; }, std::chrono::seconds (2));
+    }
+} // namespace
+
+TEST_P (PluginFormats, PreparedAgainAtEveryRateUpAndDownItRunsAndItsLatencyMatchesTheAudio)
+{
+    juce::PluginDescription description;
+    auto plugin = load (description);
+    ASSERT_NE (plugin, nullptr);
+    parameterNamed (*plugin, "Mix")->setValueNotifyingHost (0.0f);  // the dry path shows the latency
+
+    const double up[] { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
+    std::vector<double> rates (std::begin (up), std::end (up));
+    rates.insert (rates.end(), std::rbegin (up) + 1, std::rend (up));
+    const int blocks[] { 4096, 1, 333, 64, 1024 };
+
+    for (size_t step = 0; step < rates.size(); ++step)
+    {
+        const auto rate = rates[step];
+        const auto block = blocks[step % std::size (blocks)];
+        SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + juce::String (block));
+        plugin->releaseResources();
+        plugin->prepareToPlay (rate, block);
+        ASSERT_TRUE (runsFinite (*plugin, 2, std::max (block * 4, static_cast<int> (rate / 20)), { block, std::max (1, block / 3) }));
+
+        // Where the run is short enough, the impulse shows where the reported latency says.
+        if (rate <= 48000.0 && block >= 64)
+        {
+            plugin->reset();
+            const auto expected = static_cast<int> (std::round (2.0 * rate));
+            EXPECT_TRUE (hostLearnsTheLatency (*plugin, expected)) << plugin->getLatencySamples();
+            const auto latency = plugin->getLatencySamples();
+            EXPECT_EQ (arrivalOfAnImpulse (*plugin, block, 100, latency + 2 * block + 100), latency + 100);
+        }
+    }
+    plugin->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, PluginFormats, ::testing::ValuesIn (formats),
