@@ -94,4 +94,10 @@ if(WRTX_BUILD_TESTS AND WRTX_BUILD_PLUGINS)
     wrtx_add_juce_library(wrtx_juce_hosting ${WRTX_JUCE_PROCESSOR_MODULES})
     target_link_libraries(wrtx_juce_hosting PUBLIC wrtx_juce_ui)
     target_compile_definitions(wrtx_juce_hosting PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+    # The bundled serd calls its callbacks through a pointer type of its own (void* for the
+    # handle), which the undefined-behaviour sanitizer's function check reports on every parse.
+    # Test-host code only; nothing of it is in a plug-in.
+    if(WRTX_SANITIZED AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(wrtx_juce_hosting PRIVATE -fno-sanitize=function)
+    endif()
 endif()

@@ -46,6 +46,13 @@ foreach(format VST3 LV2)
     target_link_options(WraithtoneEffect_${format} PRIVATE
         "-Wl,--version-script=${PROJECT_SOURCE_DIR}/cmake/exports/${map}.map")
     set_property(TARGET WraithtoneEffect_${format} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/exports/${map}.map")
+    # Under a sanitizer a module leaves the sanitizer's entry points to the host process that
+    # loads it, which the framework's --no-undefined forbids.
+    if(WRTX_SANITIZED)
+        get_target_property(options WraithtoneEffect_${format} LINK_OPTIONS)
+        list(REMOVE_ITEM options "-Wl,--no-undefined")
+        set_target_properties(WraithtoneEffect_${format} PROPERTIES LINK_OPTIONS "${options}")
+    endif()
 endforeach()
 
 # The framework writes integer bounds where LV2 wants floats, and normalised scale points for a

@@ -14,6 +14,16 @@ namespace
 {
     constexpr double fullScale = 8388352.0;
 
+    // The ring and the output history hold integers. Thirty-two times full scale is far above
+    // anything the effect meets, and low enough that the sums of four of them below stay inside an
+    // int; louder input or an extrapolation that keeps growing is held there.
+    constexpr int ringLimit = 1 << 28;
+
+    int held (double value) noexcept
+    {
+        return static_cast<int> (std::clamp (value, -static_cast<double> (ringLimit), static_cast<double> (ringLimit)));
+    }
+
     int wrap (int position, int w) noexcept
     {
         const auto r = position % w;
@@ -140,7 +150,9 @@ void GlitchShifter::jump (Channel& c, int w, double penalty, double direction) n
 int GlitchShifter::readAt (const Channel& c, int w) const noexcept
 {
     const auto whole = std::floor (c.read);
-    auto i = writeCount - static_cast<int> (whole);
+    // A width narrowed since the last jump can leave the read position more than one ring away;
+    // wrapping keeps every read inside the ring.
+    auto i = static_cast<int> (std::fmod (static_cast<double> (writeCount) - whole, static_cast<double> (w)));
     if (i < 0)
         i += w;
     const auto t = c.read - whole;
@@ -183,7 +195,7 @@ void GlitchShifter::run (Sample** in, int n, Store&& store)
             const auto x = dither.replaceTiny (ch, static_cast<double> (in[ch][i]));
             const auto a = air (c, x);
 
-            const auto v = static_cast<int> (c.y0 * feedback + (x + a) * fullScale);
+            const auto v = held (c.y0 * feedback + (x + a) * fullScale);
             c.ring[static_cast<size_t> (writeCount)] = v;
             c.ring[static_cast<size_t> (writeCount + w)] = v;
 
@@ -205,7 +217,7 @@ void GlitchShifter::run (Sample** in, int n, Store&& store)
 
             auto y = readAt (c, w);
             if (std::abs (static_cast<double> (y)) > fullScale)
-                y = 2 * c.y0 - c.y1;
+                y = held (2.0 * c.y0 - c.y1);
 
             c.sinceCrossing = c.sinceCrossing < w ? c.sinceCrossing + 1 : 0;
 

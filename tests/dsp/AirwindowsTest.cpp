@@ -136,6 +136,36 @@ TEST (HostedEffects, GlitchShifterNoteShiftsByAnOctave)
     }
 }
 
+// Loud or absurd input with its settings moved every few samples: the shifter's integer ring and
+// its extrapolation past full scale must stay in range (the undefined-behaviour sanitizer's tree
+// checks the arithmetic itself), and what comes out stays finite and within its +-4 clip (and dither).
+TEST (HostedEffects, GlitchShifterStaysInRangeWhateverItIsFedAndHowEverItIsTurned)
+{
+    for (const auto level : { 1.0f, 60.0f, 1.0e12f })
+    {
+        auto shifter = aw::create ("GlitchShifter", livePitch);
+        shifter->setSampleRate (48000.0);
+        juce::Random random (17);
+        auto input = noise (48000, 8);
+        for (auto* channel : { &input.left, &input.right })
+            for (auto& x : *channel)
+                x *= level;
+
+        for (size_t start = 0; start < input.left.size(); start += 64)
+        {
+            for (int parameter = 0; parameter < 5; ++parameter)
+                shifter->setParameter (parameter, random.nextFloat());
+            float* in[] { input.left.data() + start, input.right.data() + start };
+            float out[2][64];
+            float* outs[] { out[0], out[1] };
+            shifter->process (in, outs, 64);
+            for (const auto& channel : out)
+                for (const auto y : channel)
+                    ASSERT_TRUE (std::isfinite (y) && std::abs (y) <= 4.001f) << "level " << level << ": " << y;
+        }
+    }
+}
+
 TEST (HostedEffects, TightenNarrowsTheWidthAndEmptiesTheCrossingHistory)
 {
     EXPECT_EQ (aw::GlitchShifter::widthFor (0.0f), 65536);

@@ -126,6 +126,9 @@ TEST (SwellVerb, OfflineWhenMemoryRunsOutTheOldResponsePlaysOnAndTheNextBlockTri
     const auto oldSound = impulseBlock (late);
     const auto newSound = impulseBlock (early);
 
+    if (! wrtx::testing::FailingAllocations::available)
+        GTEST_SKIP() << "this build's sanitizer runtime owns operator new";
+
     SwellVerb swell;
     swell.prepare (rate, block, startsLate);
     swell.stopLoader();  // only the audio thread renders here, whatever the timing

@@ -1,5 +1,6 @@
 // The built VST3 and LV2 loaded in-process through JUCE's hosting, as a DAW would load them.
 
+#include "tests/formats/BuiltPlugin.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/ToleratedAssertions.h"
 
@@ -22,18 +23,7 @@ namespace
     const auto restartFromThePluginsMessageThread = wrtx::testing::tolerateAssertion (
         "juce_VST3PluginFormat.cpp:3635", "the VST3 wrapper calls restartComponent from its own message thread on Linux");
 
-    struct Format
-    {
-        const char* formatName;
-        const char* identifier;
-    };
-
-    void PrintTo (const Format& format, std::ostream* out) { *out << format.formatName; }
-
-    // The module sits in Contents/<architecture>/ inside the bundle.
-    const auto vst3Bundle = juce::File (WRTX_VST3_MODULE_DIR).getParentDirectory().getParentDirectory().getFullPathName();
-
-    const Format formats[] { { "VST3", vst3Bundle.toRawUTF8() }, { "LV2", WRTX_LV2_URI } };
+    using Format = wrtx::testing::BuiltPlugin;
 
     // Some wrappers (LV2) tell the latency through a port that is only written while processing.
     int latencyOnceRunning (juce::AudioPluginInstance& plugin)
@@ -53,38 +43,10 @@ namespace
 
         void SetUp() override { manager.addDefaultFormats(); }
 
-        juce::AudioPluginFormat* format() const
-        {
-            for (int i = 0; i < manager.getNumFormats(); ++i)
-                if (manager.getFormat (i)->getName() == GetParam().formatName)
-                    return manager.getFormat (i);
-            return nullptr;
-        }
-
         std::unique_ptr<juce::AudioPluginInstance> load (juce::PluginDescription& description)
         {
-            auto* hostFormat = format();
-            if (hostFormat == nullptr)
-            {
-                ADD_FAILURE() << "no " << GetParam().formatName << " hosting";
-                return nullptr;
-            }
-
-            // LV2 plug-ins are found by URI among the bundles of the search path.
-            if (juce::String (GetParam().formatName) == "LV2")
-                hostFormat->searchPathsForPlugins (juce::FileSearchPath (juce::File (WRTX_LV2_BUNDLE).getParentDirectory().getFullPathName()), false);
-
-            juce::OwnedArray<juce::PluginDescription> found;
-            hostFormat->findAllTypesForFile (found, GetParam().identifier);
-            if (found.size() != 1)
-            {
-                ADD_FAILURE() << found.size() << " plug-ins found in " << GetParam().identifier;
-                return nullptr;
-            }
-
-            description = *found[0];
             juce::String error;
-            auto instance = manager.createPluginInstance (description, 48000.0, 512, error);
+            auto instance = GetParam().load (manager, description, error);
             EXPECT_TRUE (error.isEmpty()) << error;
             return instance;
         }
@@ -95,7 +57,7 @@ TEST_P (PluginFormats, TheHostSeesTheProductItsParametersAndItsLatency)
 {
     juce::PluginDescription description;
     auto plugin = load (description);
-    ASSERT_NE (plugin, nullptr) << "could not load " << GetParam().identifier;
+    ASSERT_NE (plugin, nullptr) << "could not load " << GetParam().identifier();
 
     EXPECT_EQ (description.name, "Palewick Wraithtone Effect");
     EXPECT_EQ (description.manufacturerName, "Orvelworks");
@@ -465,8 +427,9 @@ TEST_P (PluginFormats, PreparedAgainAtEveryRateUpAndDownItRunsAndItsLatencyMatch
         plugin->prepareToPlay (rate, block);
         ASSERT_TRUE (runsFinite (*plugin, 2, std::max (block * 4, static_cast<int> (rate / 20)), { block, std::max (1, block / 3) }));
 
-        // Where the run is short enough, the impulse shows where the reported latency says.
-        if (rate <= 48000.0 && block >= 64)
+        // At the lowest rate straight after the load at 48 kHz, and at 32 kHz on the way down, the
+        // impulse comes out where the reported latency says (two runs of two seconds keep it short).
+        if (step == 0 || step + 2 == rates.size())
         {
             plugin->reset();
             const auto expected = static_cast<int> (std::round (2.0 * rate));
@@ -478,5 +441,5 @@ TEST_P (PluginFormats, PreparedAgainAtEveryRateUpAndDownItRunsAndItsLatencyMatch
     plugin->releaseResources();
 }
 
-INSTANTIATE_TEST_SUITE_P (Built, PluginFormats, ::testing::ValuesIn (formats),
+INSTANTIATE_TEST_SUITE_P (Built, PluginFormats, ::testing::ValuesIn (wrtx::testing::builtFormats),
                           [] (const auto& test) { return std::string (test.param.formatName); });

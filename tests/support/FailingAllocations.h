@@ -8,6 +8,10 @@ namespace wrtx::testing
     replaces the global operator new, into the test program. */
 struct FailingAllocations
 {
+    /** False in a program built under the thread sanitizer, whose runtime owns operator new:
+        nothing fails there, and the tests that need a failure skip themselves. */
+    static const bool available;
+
     FailingAllocations();
     ~FailingAllocations();
     FailingAllocations (const FailingAllocations&) = delete;

@@ -1,0 +1,308 @@
+// The built VST3 and LV2 driven by a host whose audio calls run with RealtimeSanitizer armed: any
+// allocation, lock or wait inside a call into a binary ends the run with a report and a stack.
+//
+// Both of the framework's wrappers hold the processor's callback lock around processBlock, an
+// uncontended lock the host never waits on in practice. This runtime stops at the first report,
+// so a lock taken directly by one of the functions listed below is counted and let through (and
+// printed with its reason at the end); every other lock, and everything else, is reported.
+
+#include "tests/formats/BuiltPlugin.h"
+#include "tests/realtime/RealtimeScope.h"
+#include "tests/support/ToleratedAssertions.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <execinfo.h>
+#include <link.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern "C" void __rtsan_off();
+extern "C" void __rtsan_on();
+extern "C" int ___interceptor_pthread_mutex_lock (pthread_mutex_t*);
+extern "C" int ___interceptor_pthread_mutex_unlock (pthread_mutex_t*);
+
+namespace
+{
+    const auto restartFromThePluginsMessageThread = wrtx::testing::tolerateAssertion (
+        "juce_VST3PluginFormat.cpp:3635", "the VST3 wrapper calls restartComponent from its own message thread on Linux");
+
+    struct ListedLock
+    {
+        const char* function;  // found within the name the module's symbol table gives
+        const char* reason;
+        std::atomic<long> seen { 0 };
+    };
+
+    ListedLock listedLocks[] {
+        { "juce::VST3PluginInstance::processAudio<", "the framework's VST3 host holds its own callback lock around the call" },
+        { "juce::lv2_host::LV2AudioPluginInstance::processBlock", "the framework's LV2 host holds its own callback lock around the call" },
+        { "juce::MidiEventList::", "the framework's VST3 event lists (the host's and the wrapper's) guard every access with a lock of their own" },
+        { "juce::JuceVST3Component::process(", "the VST3 wrapper reads the host's event list under that list's lock (inlined there)" },
+        { "juce::JuceVST3Component::processAudio<", "the VST3 wrapper holds the processor's callback lock around processBlock" },
+        { "juce::AudioProcessorParameter::", "a parameter's listener list is guarded by a lock of the framework's; the wrappers set incoming values through it" },
+        { "juce::lv2_client::LV2PluginInstance::run(", "the LV2 wrapper holds the processor's callback lock around processBlock" },
+    };
+
+    // The functions of this program and of the loaded plug-in module, by address, read from their
+    // symbol tables before anything is armed.
+    struct ModuleSymbols
+    {
+        struct Symbol
+        {
+            uintptr_t start, end;
+            std::string name;
+        };
+        std::vector<Symbol> functions;
+
+        const Symbol* find (uintptr_t address) const
+        {
+            auto it = std::upper_bound (functions.begin(), functions.end(), address, [] (uintptr_t a, const Symbol& s) { return a < s.start; });
+            if (it == functions.begin())
+                return nullptr;
+            --it;
+            return address < it->end ? &*it : nullptr;
+        }
+    };
+
+    ModuleSymbols symbols;
+    thread_local bool armed = false;
+
+    juce::File thisProgram() { return juce::File::getSpecialLocation (juce::File::currentExecutableFile); }
+
+    // The main program is the entry without a name.
+    uintptr_t loadAddressOf (const juce::File& module)
+    {
+        if (module == thisProgram())
+        {
+            uintptr_t base = 0;
+            dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
+            {
+                if (info->dlpi_name == nullptr || *info->dlpi_name == 0)
+                {
+                    *static_cast<uintptr_t*> (data) = info->dlpi_addr;
+                    return 1;
+                }
+                return 0;
+            }, &base);
+            return base;
+        }
+
+        struct Search
+        {
+            std::string path;
+            uintptr_t base = 0;
+        } search { std::filesystem::canonical (module.getFullPathName().toStdString()).string() };
+
+        // Hosts open a module by a path of their own making: compare where it really is.
+        dl_iterate_phdr ([] (dl_phdr_info* info, size_t, void* data)
+        {
+            auto& s = *static_cast<Search*> (data);
+            std::error_code error;
+            if (info->dlpi_name != nullptr && *info->dlpi_name != 0
+                && std::filesystem::canonical (info->dlpi_name, error).string() == s.path)
+                s.base = info->dlpi_addr;
+            return 0;
+        }, &search);
+        return search.base;
+    }
+
+    bool readSymbolsOf (const juce::File& module)
+    {
+        const auto base = loadAddressOf (module);
+        if (base == 0 && module != thisProgram())
+            return false;
+
+        juce::ChildProcess nm;
+        if (! nm.start (juce::StringArray { "nm", "-C", "-S", "--defined-only", module.getFullPathName() }))
+            return false;
+
+        const auto before = symbols.functions.size();
+        for (const auto& line : juce::StringArray::fromLines (nm.readAllProcessOutput()))
+        {
+            // address size type name
+            auto fields = juce::StringArray::fromTokens (line, " ", {});
+            if (fields.size() < 4 || (fields[2] != "t" && fields[2] != "T" && fields[2] != "W"))
+                continue;
+            const auto start = base + static_cast<uintptr_t> (fields[0].getHexValue64());
+            const auto size = static_cast<uintptr_t> (fields[1].getHexValue64());
+            fields.removeRange (0, 3);
+            symbols.functions.push_back ({ start, start + size, fields.joinIntoString (" ").toStdString() });
+        }
+        return symbols.functions.size() > before;
+    }
+
+    // The listed function that takes this lock, skipping the framework's lock helpers between it
+    // and the call; nullptr when the lock comes from anywhere else.
+    ListedLock* listedCaller()
+    {
+        void* frames[16];
+        const auto depth = backtrace (frames, 16);
+        for (int i = 1; i < depth; ++i)
+        {
+            const auto* symbol = symbols.find (reinterpret_cast<uintptr_t> (frames[i]));
+            if (symbol == nullptr)
+                continue;  // the C library
+            const auto& name = symbol->name;
+            if (name.starts_with ("juce::CriticalSection::") || name.starts_with ("juce::GenericScopedLock")
+                || name.starts_with ("pthread_mutex_") || name.find ("(anonymous namespace)::throughTheList") != std::string::npos
+                || name.find ("(anonymous namespace)::listedCaller") != std::string::npos)
+                continue;  // the lock helpers and this hook
+            for (auto& listed : listedLocks)
+                if (name.find (listed.function) != std::string::npos)
+                    return &listed;
+            return nullptr;
+        }
+        return nullptr;
+    }
+
+    template <typename Lock>
+    int throughTheList (pthread_mutex_t* mutex, Lock&& lock)
+    {
+        if (armed)
+        {
+            __rtsan_off();
+            auto* listed = listedCaller();
+            if (listed != nullptr)
+            {
+                ++listed->seen;
+                const auto result = lock (mutex);
+                __rtsan_on();
+                return result;
+            }
+            __rtsan_on();
+        }
+        return lock (mutex);  // armed, this reports and ends the run
+    }
+
+    // Arms the sanitizer and the lock list for one audio call.
+    struct ArmedCall
+    {
+        wrtx::testing::RealtimeScope scope;
+        ArmedCall() { armed = true; }
+        ~ArmedCall() { armed = false; }
+    };
+} // namespace
+
+// The runtime's own interceptors are weak: these take their place and hand everything that is not
+// listed on to them.
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    return throughTheList (mutex, ___interceptor_pthread_mutex_lock);
+}
+
+extern "C" int pthread_mutex_unlock (pthread_mutex_t* mutex)
+{
+    return throughTheList (mutex, ___interceptor_pthread_mutex_unlock);
+}
+
+namespace
+{
+    class RealtimeHost : public ::testing::TestWithParam<wrtx::testing::BuiltPlugin>
+    {
+    protected:
+        juce::AudioPluginFormatManager manager;
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+
+        void SetUp() override
+        {
+            manager.addDefaultFormats();
+            juce::PluginDescription description;
+            juce::String error;
+            plugin = GetParam().load (manager, description, error);
+            ASSERT_NE (plugin, nullptr) << error;
+            symbols.functions.clear();
+            ASSERT_TRUE (readSymbolsOf (thisProgram()));
+            ASSERT_TRUE (readSymbolsOf (GetParam().moduleFile())) << "no symbols read from " << GetParam().moduleFile().getFullPathName();
+            std::sort (symbols.functions.begin(), symbols.functions.end(), [] (const auto& a, const auto& b) { return a.start < b.start; });
+            void* warmUp[4];
+            backtrace (warmUp, 4);  // its first call loads the unwinder
+        }
+
+        void TearDown() override
+        {
+            for (const auto& listed : listedLocks)
+                if (listed.seen > 0)
+                    std::printf ("Let through %ld time(s): a lock taken by %s... (%s)\n", listed.seen.load(), listed.function, listed.reason);
+        }
+
+        juce::AudioProcessorParameter* parameterNamed (const char* name) const
+        {
+            for (auto* parameter : plugin->getParameters())
+                if (parameter->getName (100) == name)
+                    return parameter;
+            return nullptr;
+        }
+
+        // Blocks of noise, each audio call armed; the host's own work between calls is not. The
+        // framework's host sizes its bus arrays on the first call with a new buffer (an
+        // allocation of the host's, not the plug-in's), so the first two blocks run unarmed.
+        void run (int blocks, int size, int& lastLatencySeen)
+        {
+            juce::AudioBuffer<float> buffer (2, size);
+            juce::MidiBuffer midi;
+            juce::Random random (11);
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < size; ++i)
+                        buffer.setSample (ch, i, 0.2f * (random.nextFloat() - 0.5f));
+                if (b < 2)
+                {
+                    plugin->processBlock (buffer, midi);
+                }
+                else
+                {
+                    const ArmedCall armedCall;
+                    plugin->processBlock (buffer, midi);
+                }
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < size; ++i)
+                        ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
+                lastLatencySeen = plugin->getLatencySamples();
+            }
+        }
+    };
+} // namespace
+
+TEST_P (RealtimeHost, TheAudioPathOfTheBinaryNeitherAllocatesNorLocksNorWaits)
+{
+    plugin->prepareToPlay (48000.0, 512);
+    int latency = 0;
+    run (40, 512, latency);
+
+    // Settings moved between blocks reach the plug-in inside its audio calls: a new swell shape,
+    // another type, the hall, LIVE on and off (a latency change to report) and bypass.
+    const std::pair<const char*, float> moves[] { { "Haunt", 0.2f }, { "Type", 1.0f }, { "Space", 0.9f }, { "Whisper", 0.8f },
+                                                  { "Live", 1.0f }, { "Drift", 0.1f }, { "Live", 0.0f }, { "Bypass", 1.0f },
+                                                  { "Bypass", 0.0f }, { "Mix", 0.4f } };
+    for (const auto& [name, value] : moves)
+    {
+        SCOPED_TRACE (name);
+        auto* parameter = parameterNamed (name);
+        ASSERT_NE (parameter, nullptr);
+        parameter->setValueNotifyingHost (value);
+        run (12, 512, latency);
+        if (HasFatalFailure())
+            return;
+    }
+
+    // Blocks shorter than prepared, and a single sample.
+    run (20, 100, latency);
+    run (20, 1, latency);
+
+    const auto registered = std::any_of (std::begin (listedLocks), std::end (listedLocks), [] (const auto& l) { return l.seen > 0; });
+    EXPECT_TRUE (registered) << "the hook saw none of the wrappers' locks: is it in place?";
+    plugin->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (Built, RealtimeHost, ::testing::ValuesIn (wrtx::testing::builtFormats),
+                          [] (const auto& test) { return std::string (test.param.formatName); });
