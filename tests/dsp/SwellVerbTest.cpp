@@ -53,6 +53,21 @@ namespace
     // A swell that starts right away (look-ahead shorter than the swell) and one that starts late.
     const SwellShape startsAtOnce { 1000, 50 };
     const SwellShape startsLate { 4000, 2 };
+
+    struct Sounds
+    {
+        juce::AudioBuffer<float> late, atOnce;
+    };
+
+    // An impulse through fresh swells of each shape: what a change from one to the other must
+    // sound like before and after.
+    Sounds soundsOfBothShapes()
+    {
+        SwellVerb late, atOnce;
+        late.prepare (rate, block, startsLate);
+        atOnce.prepare (rate, block, startsAtOnce);
+        return { impulseBlock (late), impulseBlock (atOnce) };
+    }
 } // namespace
 
 TEST (SwellVerb, TheSwellLastsWithHauntUpToTwoSecondsButNeverBeyondTheLookAhead)
@@ -120,14 +135,10 @@ TEST (SwellVerb, OfflineTheNewResponseAppliesInTheBlockThatAsksForIt)
 
 TEST (SwellVerb, OfflineWhenMemoryRunsOutTheOldResponsePlaysOnAndTheNextBlockTriesAgain)
 {
-    SwellVerb late, early;
-    late.prepare (rate, block, startsLate);
-    early.prepare (rate, block, startsAtOnce);
-    const auto oldSound = impulseBlock (late);
-    const auto newSound = impulseBlock (early);
-
     if (! wrtx::testing::FailingAllocations::available)
         GTEST_SKIP() << "this build's sanitizer runtime owns operator new";
+
+    const auto [oldSound, newSound] = soundsOfBothShapes();
 
     SwellVerb swell;
     swell.prepare (rate, block, startsLate);
@@ -151,12 +162,7 @@ TEST (SwellVerb, OfflineWhenMemoryRunsOutTheOldResponsePlaysOnAndTheNextBlockTri
 
 TEST (SwellVerb, InRealTimeTheOldResponsePlaysUntilTheLoadersIsHandedOver)
 {
-    SwellVerb late, early;
-    late.prepare (rate, block, startsLate);
-    early.prepare (rate, block, startsAtOnce);
-    const auto oldSound = impulseBlock (late);
-    const auto newSound = impulseBlock (early);
-    late.reset();
+    const auto [oldSound, newSound] = soundsOfBothShapes();
 
     SwellVerb swell;
     swell.prepare (rate, block, startsLate);
