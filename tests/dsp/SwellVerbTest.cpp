@@ -138,7 +138,9 @@ TEST (SwellVerb, OfflineWhenMemoryRunsOutTheOldResponsePlaysOnAndTheNextBlockTri
     if (! wrtx::testing::FailingAllocations::available)
         GTEST_SKIP() << "this build's sanitizer runtime owns operator new";
 
-    const auto [oldSound, newSound] = soundsOfBothShapes();
+    const auto sounds = soundsOfBothShapes();
+    const auto& oldSound = sounds.late;
+    const auto& newSound = sounds.atOnce;
 
     SwellVerb swell;
     swell.prepare (rate, block, startsLate);
@@ -162,7 +164,9 @@ TEST (SwellVerb, OfflineWhenMemoryRunsOutTheOldResponsePlaysOnAndTheNextBlockTri
 
 TEST (SwellVerb, InRealTimeTheOldResponsePlaysUntilTheLoadersIsHandedOver)
 {
-    const auto [oldSound, newSound] = soundsOfBothShapes();
+    const auto sounds = soundsOfBothShapes();
+    const auto& oldSound = sounds.late;
+    const auto& newSound = sounds.atOnce;
 
     SwellVerb swell;
     swell.prepare (rate, block, startsLate);
