@@ -61,7 +61,7 @@ target_compile_definitions(wrtx_juce_config INTERFACE
     JUCE_VST3_CAN_REPLACE_VST2=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_MODAL_LOOPS_PERMITTED=0
-    JucePlugin_Name="Palewick Wraithtone Effect"
+    JucePlugin_Name="${WRTX_PRODUCT_NAME}"
     # Debug builds send failed assertions through juce::Logger, where the tests catch them.
     $<$<CONFIG:Debug>:JUCE_LOG_ASSERTIONS=1>
     $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>)

@@ -9,15 +9,12 @@ if(APPLE)
     endif()
 endif()
 
-# The LV2 URI is part of every saved LV2 session; it must never change.
-set(WRTX_LV2_URI "https://orvelworks.com/plugins/wraithtone-effect")
-
 juce_add_plugin(WraithtoneEffect
-    PRODUCT_NAME "Palewick Wraithtone Effect"
-    PLUGIN_NAME "Palewick Wraithtone Effect"
+    PRODUCT_NAME "${WRTX_PRODUCT_NAME}"
+    PLUGIN_NAME "${WRTX_PRODUCT_NAME}"
     DESCRIPTION "Turns a voice into a ghostly one"
     VERSION ${PROJECT_VERSION}
-    COMPANY_NAME "Orvelworks"
+    COMPANY_NAME "${WRTX_COMPANY_NAME}"
     COMPANY_WEBSITE "https://orvelworks.com"
     BUNDLE_ID "com.orvelworks.wraithtone"
     PLUGIN_MANUFACTURER_CODE Orvw

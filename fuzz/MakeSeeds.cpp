@@ -15,9 +15,9 @@ int main (int argc, char** argv)
 
     WRTXProcessor p;
     p.setCurrentProgram (4);
-    p.parameters.getParameter ("haunt")->setValueNotifyingHost (0.3f);
+    p.getParameterTree().getParameter ("haunt")->setValueNotifyingHost (0.3f);
     p.selectCompareSlot (WRTXProcessor::Slot::B);
-    p.parameters.getParameter ("drift")->setValueNotifyingHost (0.9f);
+    p.getParameterTree().getParameter ("drift")->setValueNotifyingHost (0.9f);
 
     if (which == "StateFuzzer")
     {

@@ -2,7 +2,7 @@
 // or hang, and a blob it refuses must leave it exactly as it was.
 
 #include "fuzz/FuzzedProcessor.h"
-#include "plugin/XmlGuard.h"
+#include "presets/XmlGuard.h"
 
 #include <cstdlib>
 

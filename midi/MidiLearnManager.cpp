@@ -1,6 +1,6 @@
 #include "midi/MidiLearnManager.h"
 
-#include "plugin/XmlGuard.h"
+#include "presets/XmlGuard.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 #include "plugin/PluginProcessor.h"
 
 #include "plugin/Parameters.h"
-#include "plugin/Product.h"
-#include "plugin/XmlGuard.h"
+#include "product/Product.h"
+#include "presets/XmlGuard.h"
 #include "presets/Presets.h"
 
 #include <algorithm>
@@ -220,6 +220,7 @@ void WRTXProcessor::setCurrentProgram (int program)
     currentProgram = program;
     userPresetName.clear();
     WRTXPresets::apply (WRTXPresets::all()[static_cast<size_t> (program)], parameters);
+    surfaceChanges.sendChangeMessage();
 }
 
 void WRTXProcessor::resetToDefaults()
@@ -229,6 +230,7 @@ void WRTXProcessor::resetToDefaults()
     currentProgram = 0;
     userPresetName.clear();
     WRTXPresets::apply (WRTXPresets::all().front(), parameters);
+    surfaceChanges.sendChangeMessage();
 }
 
 juce::String WRTXProcessor::presetTag() const
@@ -248,6 +250,7 @@ void WRTXProcessor::applyPresetTag (const juce::String& tag)
         const auto number = tag.fromFirstOccurrenceOf ("program:", false, false);
         currentProgram = number.containsOnly ("0123456789") && number.isNotEmpty() ? validProgramOrZero (number.getIntValue()) : 0;
     }
+    surfaceChanges.sendChangeMessage();
 }
 
 //==============================================================================
@@ -355,6 +358,7 @@ void WRTXProcessor::setStateInformation (const void* data, int size)
     undoHistory.clear();
     otherStacks = {};
     reportLatency();
+    surfaceChanges.sendChangeMessage();
 }
 
 std::unique_ptr<juce::XmlElement> WRTXProcessor::userPresetXml()
@@ -397,7 +401,31 @@ bool WRTXProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce
 
     currentProgram = validProgramOrZero (XmlGuard::readInt (tree.getProperty (programAttribute, 0), 0));
     userPresetName = name;
+    surfaceChanges.sendChangeMessage();
     return true;
+}
+
+void WRTXProcessor::setUserPresetName (const juce::String& name)
+{
+    userPresetName = name;
+    surfaceChanges.sendChangeMessage();
+}
+
+void WRTXProcessor::undo()
+{
+    undoHistory.undo();
+}
+
+void WRTXProcessor::redo()
+{
+    undoHistory.redo();
+}
+
+WRTXProcessor::Meters WRTXProcessor::takeMeters() noexcept
+{
+    return { engine.inputPeak[0].exchange (0.0f), engine.inputPeak[1].exchange (0.0f),
+             engine.outputPeak[0].exchange (0.0f), engine.outputPeak[1].exchange (0.0f),
+             engine.swellPeak.exchange (0.0f) };
 }
 
 //==============================================================================
@@ -423,6 +451,7 @@ void WRTXProcessor::selectCompareSlot (Slot slot)
     std::swap (undoHistory.stacks, otherStacks);
     const wrtx::UndoHistory::Suppressed quiet (undoHistory);
     undoHistory.apply (target);
+    surfaceChanges.sendChangeMessage();
 }
 
 void WRTXProcessor::copyAToB()

@@ -4,6 +4,7 @@
 #include "engine/GhostSettings.h"
 #include "midi/MidiLearnManager.h"
 #include "plugin/UndoHistory.h"
+#include "presets/PresetTarget.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -18,6 +19,7 @@
     arriving with the audio) that thread only raises a flag, and a timer on the message thread
     reports within latencyPollMilliseconds. */
 class WRTXProcessor : public juce::AudioProcessor,
+                      public WRTXPresetTarget,
                       private juce::AudioProcessorValueTreeState::Listener,
                       private juce::Timer
 {
@@ -57,11 +59,12 @@ public:
     juce::String presetTag() const;
     void applyPresetTag (const juce::String& tag);
 
-    /** The settings for a user preset file: the parameters and the program, no MIDI mappings. */
-    std::unique_ptr<juce::XmlElement> userPresetXml();
+    std::unique_ptr<juce::XmlElement> userPresetXml() override;
+    bool loadUserPresetState (const juce::XmlElement& xml, const juce::String& name) override;
+    void setUserPresetName (const juce::String& name) override;
 
-    /** Applies a user preset file's settings as one undoable step; false for foreign XML. */
-    bool loadUserPresetState (const juce::XmlElement& xml, const juce::String& name);
+    /** The user preset the settings came from, empty when they came from a factory program. */
+    const juce::String& getUserPresetName() const noexcept { return userPresetName; }
 
     enum class Slot
     {
@@ -94,14 +97,41 @@ public:
     int getLatencyCap() const noexcept { return latencyCap.load(); }
     double getCurrentSampleRate() const noexcept { return sampleRate.load(); }
 
+    // What an editor sees of the processor, all of it for the message thread unless said otherwise.
+
+    juce::AudioProcessorValueTreeState& getParameterTree() noexcept { return parameters; }
+    wrtx::UndoHistory& getUndoHistory() noexcept { return undoHistory; }
+    MidiLearnManager& getMidiLearn() noexcept { return midiLearn; }
+    const GhostEngine& getEngine() const noexcept { return engine; }
+
+    bool canUndo() const { return undoHistory.canUndo(); }
+    bool canRedo() const { return undoHistory.canRedo(); }
+    void undo();
+    void redo();
+
+    /** The engine's peaks since the last call, each taken in one exchange with 0 (any thread, but
+        meant for one reader: each peak is handed out once). */
+    struct Meters
+    {
+        float inputLeft = 0.0f, inputRight = 0.0f, outputLeft = 0.0f, outputRight = 0.0f, swell = 0.0f;
+    };
+    Meters takeMeters() noexcept;
+
+    /** Told, on the message thread, whenever the preset, the program, the A/B slot or the whole
+        state changed without the editor asking: a host's program change, a restored session. */
+    void addSurfaceListener (juce::ChangeListener* listener) { surfaceChanges.addChangeListener (listener); }
+    void removeSurfaceListener (juce::ChangeListener* listener) { surfaceChanges.removeChangeListener (listener); }
+
+private:
     juce::String userPresetName;
     juce::AudioProcessorValueTreeState parameters;
     GhostEngine engine;
     int currentProgram = 0;
     wrtx::UndoHistory undoHistory;
     MidiLearnManager midiLearn;
+    juce::ChangeBroadcaster surfaceChanges;
 
-private:
+
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
     bool liveRequested() const noexcept;

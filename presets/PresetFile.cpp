@@ -1,8 +1,8 @@
 #include "presets/PresetFile.h"
 
-#include "plugin/PluginProcessor.h"
-#include "plugin/Product.h"
-#include "plugin/XmlGuard.h"
+#include "presets/PresetTarget.h"
+#include "product/Product.h"
+#include "presets/XmlGuard.h"
 
 namespace
 {
@@ -64,13 +64,13 @@ juce::String WRTXPresetFile::suggestedFileName (const juce::String& presetName)
     return legal.isEmpty() ? juce::String (fallbackName) : legal;
 }
 
-WRTXPresetFile::Outcome WRTXPresetFile::save (WRTXProcessor& processor, const juce::File& file)
+WRTXPresetFile::Outcome WRTXPresetFile::save (WRTXPresetTarget& settings, const juce::File& file)
 {
     const auto target = withExtension (file);
     if (target == juce::File())
         return failure (target, "No file was chosen.");
 
-    auto xml = processor.userPresetXml();
+    auto xml = settings.userPresetXml();
     if (xml == nullptr)
         return failure (target, "The settings could not be read.");
 
@@ -90,7 +90,7 @@ WRTXPresetFile::Outcome WRTXPresetFile::save (WRTXProcessor& processor, const ju
         return failure (target, "The preset could not be written to " + target.getFullPathName()
                                     + ". Check that the folder is not read-only.");
 
-    processor.userPresetName = presetName;
+    settings.setUserPresetName (presetName);
     return { true, {}, target };
 }
 
@@ -145,14 +145,14 @@ WRTXPresetFile::Outcome WRTXPresetFile::check (const juce::File& file, std::uniq
     return { true, {}, file };
 }
 
-WRTXPresetFile::Outcome WRTXPresetFile::load (WRTXProcessor& processor, const juce::File& file)
+WRTXPresetFile::Outcome WRTXPresetFile::load (WRTXPresetTarget& settings, const juce::File& file)
 {
     std::unique_ptr<juce::XmlElement> parsed;
     auto outcome = check (file, &parsed);
     if (! outcome.ok)
         return outcome;
 
-    if (! processor.loadUserPresetState (*parsed, file.getFileNameWithoutExtension()))
+    if (! settings.loadUserPresetState (*parsed, file.getFileNameWithoutExtension()))
         return failure (file, quoted (file) + " is not a " + product + " preset, so it was not loaded.");
 
     return { true, {}, file };

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-class WRTXProcessor;
+class WRTXPresetTarget;
 
 /** The user's preset files: where they live, how they are named, written, checked and loaded.
     Every failure is one sentence for the user. */
@@ -35,7 +35,7 @@ struct WRTXPresetFile
     /** A file name for the Save chooser from a preset's name. */
     static juce::String suggestedFileName (const juce::String& presetName);
 
-    static Outcome save (WRTXProcessor& processor, const juce::File& file);
+    static Outcome save (WRTXPresetTarget& target, const juce::File& file);
     static Outcome check (const juce::File& file, std::unique_ptr<juce::XmlElement>* parsed = nullptr);
-    static Outcome load (WRTXProcessor& processor, const juce::File& file);
+    static Outcome load (WRTXPresetTarget& target, const juce::File& file);
 };

@@ -21,13 +21,13 @@ namespace
         manager.completeLearn (id);
     }
 
-    float valueOf (WRTXProcessor& p, const char* id) { return p.parameters.getParameter (id)->getValue(); }
+    float valueOf (WRTXProcessor& p, const char* id) { return p.getParameterTree().getParameter (id)->getValue(); }
 } // namespace
 
 TEST (MidiLearn, OnlyTheFirstControllerAfterStartingIsCaptured)
 {
     WRTXProcessor p;
-    auto& manager = p.midiLearn;
+    auto& manager = p.getMidiLearn();
     int changes = 0;
     manager.onStateChange = [&] { ++changes; };
 
@@ -53,55 +53,55 @@ TEST (MidiLearn, OnlyTheFirstControllerAfterStartingIsCaptured)
 TEST (MidiLearn, ALearnedControllerDrivesItsParameterOnTheNextTick)
 {
     WRTXProcessor p;
-    learn (p.midiLearn, 1, 7, "mix");
+    learn (p.getMidiLearn(), 1, 7, "mix");
 
     const std::pair<int, float> values[] { { 0, 0.0f }, { 127, 1.0f }, { 64, 64.0f / 127.0f } };
     for (const auto& [value, normalised] : values)
     {
-        p.midiLearn.processMidi (controllers ({ { 1, 7, value } }));
-        p.midiLearn.timerCallback();
+        p.getMidiLearn().processMidi (controllers ({ { 1, 7, value } }));
+        p.getMidiLearn().timerCallback();
         EXPECT_FLOAT_EQ (valueOf (p, "mix"), normalised) << value;
     }
 
     // While listening, a mapped controller changes nothing.
-    p.midiLearn.startLearn();
-    p.midiLearn.processMidi (controllers ({ { 1, 7, 0 } }));
-    p.midiLearn.timerCallback();
+    p.getMidiLearn().startLearn();
+    p.getMidiLearn().processMidi (controllers ({ { 1, 7, 0 } }));
+    p.getMidiLearn().timerCallback();
     EXPECT_FLOAT_EQ (valueOf (p, "mix"), 64.0f / 127.0f);
-    p.midiLearn.cancel();
-    EXPECT_EQ (p.midiLearn.getState(), MidiLearnManager::State::Idle);
+    p.getMidiLearn().cancel();
+    EXPECT_EQ (p.getMidiLearn().getState(), MidiLearnManager::State::Idle);
 }
 
 TEST (MidiLearn, AControllerDrivesOneParameterAndAParameterListensToOneController)
 {
     WRTXProcessor p;
-    learn (p.midiLearn, 1, 7, "mix");
-    learn (p.midiLearn, 1, 7, "haunt");  // the controller moves to HAUNT
-    learn (p.midiLearn, 2, 9, "haunt");  // and HAUNT takes another controller
+    learn (p.getMidiLearn(), 1, 7, "mix");
+    learn (p.getMidiLearn(), 1, 7, "haunt");  // the controller moves to HAUNT
+    learn (p.getMidiLearn(), 2, 9, "haunt");  // and HAUNT takes another controller
 
-    ASSERT_EQ (p.midiLearn.getMappings().size(), 1u);
-    EXPECT_EQ (p.midiLearn.getMappings()[0].cc, 9);
-    EXPECT_EQ (p.midiLearn.getMappings()[0].paramID, "haunt");
+    ASSERT_EQ (p.getMidiLearn().getMappings().size(), 1u);
+    EXPECT_EQ (p.getMidiLearn().getMappings()[0].cc, 9);
+    EXPECT_EQ (p.getMidiLearn().getMappings()[0].paramID, "haunt");
 
-    const auto stored = p.parameters.state.getChildWithName ("MIDI_MAPPINGS");
+    const auto stored = p.getParameterTree().state.getChildWithName ("MIDI_MAPPINGS");
     ASSERT_EQ (stored.getNumChildren(), 1);
     EXPECT_EQ (static_cast<int> (stored.getChild (0).getProperty ("ch")), 2);
 
-    p.midiLearn.clearAllMappings();
-    EXPECT_TRUE (p.parameters.state.getChildWithName ("MIDI_MAPPINGS").isValid());
-    EXPECT_EQ (p.parameters.state.getChildWithName ("MIDI_MAPPINGS").getNumChildren(), 0);
+    p.getMidiLearn().clearAllMappings();
+    EXPECT_TRUE (p.getParameterTree().state.getChildWithName ("MIDI_MAPPINGS").isValid());
+    EXPECT_EQ (p.getParameterTree().state.getChildWithName ("MIDI_MAPPINGS").getNumChildren(), 0);
 }
 
 TEST (MidiLearn, AFullQueueDropsValuesAndInvalidRestoredMappingsDoNothing)
 {
     WRTXProcessor p;
-    learn (p.midiLearn, 1, 1, "drift");
+    learn (p.getMidiLearn(), 1, 1, "drift");
 
     juce::MidiBuffer flood;
     for (int i = 0; i < 600; ++i)
         flood.addEvent (juce::MidiMessage::controllerEvent (1, 1, i < 511 ? 100 : 3), i);
-    p.midiLearn.processMidi (flood);
-    p.midiLearn.timerCallback();
+    p.getMidiLearn().processMidi (flood);
+    p.getMidiLearn().timerCallback();
     EXPECT_FLOAT_EQ (valueOf (p, "drift"), 100.0f / 127.0f);  // the 89 values beyond 511 were dropped
 
     juce::ValueTree stored ("MIDI_MAPPINGS");
@@ -112,13 +112,13 @@ TEST (MidiLearn, AFullQueueDropsValuesAndInvalidRestoredMappingsDoNothing)
         map.setProperty ("cc", cc, nullptr).setProperty ("ch", channel, nullptr).setProperty ("param", id, nullptr);
         stored.appendChild (map, nullptr);
     }
-    p.parameters.state.removeChild (p.parameters.state.getChildWithName ("MIDI_MAPPINGS"), nullptr);
-    p.parameters.state.appendChild (stored, nullptr);
-    p.midiLearn.restoreFromState();
-    EXPECT_EQ (p.midiLearn.getMappings().size(), 4u);
+    p.getParameterTree().state.removeChild (p.getParameterTree().state.getChildWithName ("MIDI_MAPPINGS"), nullptr);
+    p.getParameterTree().state.appendChild (stored, nullptr);
+    p.getMidiLearn().restoreFromState();
+    EXPECT_EQ (p.getMidiLearn().getMappings().size(), 4u);
 
     const auto before = valueOf (p, "haunt");
-    p.midiLearn.processMidi (controllers ({ { 1, 5, 127 }, { 16, 5, 127 } }));
-    p.midiLearn.timerCallback();
+    p.getMidiLearn().processMidi (controllers ({ { 1, 5, 127 }, { 16, 5, 127 } }));
+    p.getMidiLearn().timerCallback();
     EXPECT_EQ (valueOf (p, "haunt"), before);
 }

@@ -8,7 +8,7 @@ namespace wrtx::testing
 /** A knob turn as the editor makes it: a gesture around the change, in the parameter's own units. */
 inline void turn (WRTXProcessor& p, const char* id, float value)
 {
-    auto* parameter = p.parameters.getParameter (id);
+    auto* parameter = p.getParameterTree().getParameter (id);
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     parameter->endChangeGesture();
@@ -17,7 +17,7 @@ inline void turn (WRTXProcessor& p, const char* id, float value)
 /** A parameter's value in its own units. */
 inline float valueOf (WRTXProcessor& p, const char* id)
 {
-    return p.parameters.getRawParameterValue (id)->load();
+    return p.getParameterTree().getRawParameterValue (id)->load();
 }
 
 } // namespace wrtx::testing

@@ -68,7 +68,7 @@ TEST (Parameters, TheHostSeesTenParametersInLayoutOrder)
         EXPECT_EQ (parameter->getLabel(), expected.label);
         EXPECT_EQ (parameter->getVersionHint(), 1);
         EXPECT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), expected.defaultValue);
-        EXPECT_EQ (*processor.parameters.getRawParameterValue (expected.id), expected.defaultValue);
+        EXPECT_EQ (*processor.getParameterTree().getRawParameterValue (expected.id), expected.defaultValue);
 
         if (expected.kind == Kind::Float)
         {
@@ -85,8 +85,8 @@ TEST (Parameters, TheHostSeesTenParametersInLayoutOrder)
 TEST (Parameters, HostTextsComeFromThePercentAndDecibelConversions)
 {
     WRTXProcessor processor;
-    auto* haunt = processor.parameters.getParameter ("haunt");
-    auto* input = processor.parameters.getParameter ("input");
+    auto* haunt = processor.getParameterTree().getParameter ("haunt");
+    auto* input = processor.getParameterTree().getParameter ("input");
 
     EXPECT_EQ (haunt->getText (0.5f, 100), "50 %");
     EXPECT_FLOAT_EQ (haunt->getValueForText ("35 %"), 0.35f);

@@ -21,7 +21,7 @@ namespace
 
     void setLive (WRTXProcessor& processor, bool on)
     {
-        processor.parameters.getParameter ("live")->setValueNotifyingHost (on ? 1.0f : 0.0f);
+        processor.getParameterTree().getParameter ("live")->setValueNotifyingHost (on ? 1.0f : 0.0f);
     }
 
     // Builds a processor as a host of the given plug-in format would.
@@ -103,7 +103,7 @@ TEST (PluginProcessor, ALiveChangeByAutomationReachesTheHostFromTheMessageThread
     processor.addListener (&watcher);
 
     // A host may write the raw value without any listener running, and the audio block sees it.
-    processor.parameters.getRawParameterValue ("live")->store (1.0f);
+    processor.getParameterTree().getRawParameterValue ("live")->store (1.0f);
     juce::AudioBuffer<float> buffer (2, 256);
     buffer.clear();
     juce::MidiBuffer midi;
@@ -125,7 +125,7 @@ TEST (PluginProcessor, UnderAaxTheLatencyIsCappedAndTheTailFollows)
     EXPECT_EQ (aax->getLatencySamples(), 16383);
     aax->prepareToPlay (48000.0, 512);
     EXPECT_EQ (aax->getLatencySamples(), 16383);
-    EXPECT_EQ (aax->engine.getTotalLatency(), 16383);
+    EXPECT_EQ (aax->getEngine().getTotalLatency(), 16383);
     EXPECT_DOUBLE_EQ (aax->getTailLengthSeconds(), 16383.0 / 48000.0 + 12.9);
 
     auto vst3 = createFor (juce::AudioProcessor::wrapperType_VST3);
@@ -141,7 +141,7 @@ TEST (PluginProcessor, UnderAaxTheLatencyIsCappedAndTheTailFollows)
 TEST (PluginProcessor, ReadSettingsRoundsTheTypeHalfToEvenAndClampsIt)
 {
     WRTXProcessor processor;
-    auto* type = processor.parameters.getRawParameterValue ("type");
+    auto* type = processor.getParameterTree().getRawParameterValue ("type");
 
     const std::pair<float, int> cases[] { { 0.0f, 0 }, { 0.5f, 0 }, { 1.5f, 2 }, { 2.5f, 2 }, { 2.6f, 3 },
                                           { 3.7f, 3 }, { -1.0f, 0 }, { 99.0f, 3 } };
@@ -155,7 +155,7 @@ TEST (PluginProcessor, ReadSettingsRoundsTheTypeHalfToEvenAndClampsIt)
 TEST (PluginProcessor, ReadSettingsTakesEveryRawValue)
 {
     WRTXProcessor processor;
-    auto store = [&] (const char* id, float value) { processor.parameters.getRawParameterValue (id)->store (value); };
+    auto store = [&] (const char* id, float value) { processor.getParameterTree().getRawParameterValue (id)->store (value); };
     store ("haunt", 0.1f);
     store ("whisper", 0.2f);
     store ("drift", 0.3f);
@@ -186,7 +186,7 @@ TEST (PluginProcessor, PrepareWithoutARateFallsBackTo48kHz)
     processor.prepareToPlay (96000.0, 512);
     processor.prepareToPlay (0.0, 512);
     EXPECT_EQ (processor.getCurrentSampleRate(), 48000.0);
-    EXPECT_EQ (processor.engine.getSampleRate(), 48000.0);
+    EXPECT_EQ (processor.getEngine().getSampleRate(), 48000.0);
     EXPECT_EQ (processor.getLatencySamples(), 96000);
 }
 
@@ -195,14 +195,14 @@ TEST (PluginProcessor, AMonoLayoutPreparesAOneChannelEngine)
     WRTXProcessor processor;
     ASSERT_TRUE (processor.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
     processor.prepareToPlay (44100.0, 128);
-    EXPECT_EQ (processor.engine.getChannels(), 1);
-    EXPECT_EQ (processor.engine.getMaxBlock(), 128);
+    EXPECT_EQ (processor.getEngine().getChannels(), 1);
+    EXPECT_EQ (processor.getEngine().getMaxBlock(), 128);
 }
 
 TEST (PluginProcessor, ProcessBlockDelaysTheInputByTheReportedLatency)
 {
     WRTXProcessor processor;
-    processor.parameters.getParameter ("mix")->setValueNotifyingHost (0.0f);  // the dry path alone
+    processor.getParameterTree().getParameter ("mix")->setValueNotifyingHost (0.0f);  // the dry path alone
     processor.prepareToPlay (44100.0, 1024);
     const auto latency = processor.getLatencySamples();
 

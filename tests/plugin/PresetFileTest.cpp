@@ -54,28 +54,28 @@ TEST_F (PresetFiles, NamesGetThePresetExtension)
 TEST_F (PresetFiles, SavingAndLoadingCarryTheSettingsButNeverTheMappingsOrSwitches)
 {
     WRTXProcessor saved;
-    saved.parameters.getParameter ("haunt")->setValueNotifyingHost (0.9f);
-    saved.parameters.getParameter ("bypass")->setValueNotifyingHost (1.0f);
-    saved.midiLearn.startLearn();
+    saved.getParameterTree().getParameter ("haunt")->setValueNotifyingHost (0.9f);
+    saved.getParameterTree().getParameter ("bypass")->setValueNotifyingHost (1.0f);
+    saved.getMidiLearn().startLearn();
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 3, 0), 0);
-    saved.midiLearn.processMidi (midi);
-    saved.midiLearn.timerCallback();
-    saved.midiLearn.completeLearn ("haunt");
+    saved.getMidiLearn().processMidi (midi);
+    saved.getMidiLearn().timerCallback();
+    saved.getMidiLearn().completeLearn ("haunt");
 
     const auto outcome = WRTXPresetFile::save (saved, folder.getChildFile ("Night Choir.xml"));
     ASSERT_TRUE (outcome.ok) << outcome.message;
     EXPECT_EQ (outcome.file.getFileName(), "Night Choir.wraithtonepreset");
-    EXPECT_EQ (saved.userPresetName, "Night Choir");
+    EXPECT_EQ (saved.getUserPresetName(), "Night Choir");
     EXPECT_FALSE (outcome.file.loadFileAsString().contains ("MIDI_MAPPINGS"));
     EXPECT_TRUE (outcome.file.loadFileAsString().contains ("presetName=\"Night Choir\""));
 
     WRTXProcessor loaded;
     const auto result = WRTXPresetFile::load (loaded, outcome.file);
     ASSERT_TRUE (result.ok) << result.message;
-    EXPECT_FLOAT_EQ (loaded.parameters.getParameter ("haunt")->getValue(), 0.9f);
-    EXPECT_EQ (loaded.parameters.getParameter ("bypass")->getValue(), 0.0f);
-    EXPECT_TRUE (loaded.midiLearn.getMappings().empty());
+    EXPECT_FLOAT_EQ (loaded.getParameterTree().getParameter ("haunt")->getValue(), 0.9f);
+    EXPECT_EQ (loaded.getParameterTree().getParameter ("bypass")->getValue(), 0.0f);
+    EXPECT_TRUE (loaded.getMidiLearn().getMappings().empty());
     EXPECT_EQ (loaded.presetTag(), "user:Night Choir");
 }
 
@@ -106,13 +106,13 @@ TEST_F (PresetFiles, EveryRefusalSaysWhyInOneSentence)
     };
 
     WRTXProcessor p;
-    p.parameters.getParameter ("drift")->setValueNotifyingHost (0.1f);
+    p.getParameterTree().getParameter ("drift")->setValueNotifyingHost (0.1f);
     for (const auto& c : cases)
     {
         const auto outcome = WRTXPresetFile::load (p, c.file);
         EXPECT_FALSE (outcome.ok);
         EXPECT_EQ (outcome.message, c.message);
-        EXPECT_FLOAT_EQ (p.parameters.getParameter ("drift")->getValue(), 0.1f);  // nothing changed
+        EXPECT_FLOAT_EQ (p.getParameterTree().getParameter ("drift")->getValue(), 0.1f);  // nothing changed
     }
 
     // Invalid UTF-8 is damage too, found before the parser sees it.
@@ -132,14 +132,14 @@ TEST_F (PresetFiles, SavingOntoAFolderOfThatNameRefusesAndLeavesTheFolderAlone)
     ASSERT_TRUE (inside.replaceWithText ("audio"));
 
     WRTXProcessor p;
-    p.userPresetName = "Before";
+    p.setUserPresetName ("Before");
     const auto outcome = WRTXPresetFile::save (p, taken);
 
     EXPECT_FALSE (outcome.ok);
     EXPECT_EQ (outcome.message, "The preset could not be written to " + taken.getFullPathName() + ". Check that the folder is not read-only.");
     EXPECT_TRUE (taken.isDirectory());
     EXPECT_EQ (inside.loadFileAsString(), "audio");
-    EXPECT_EQ (p.userPresetName, "Before");
+    EXPECT_EQ (p.getUserPresetName(), "Before");
 }
 
 TEST_F (PresetFiles, TheSizeLimitIsOneMebibyte)

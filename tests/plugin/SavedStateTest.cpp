@@ -1,5 +1,5 @@
 #include "plugin/PluginProcessor.h"
-#include "plugin/XmlGuard.h"
+#include "presets/XmlGuard.h"
 #include "tests/plugin/ParameterMoves.h"
 
 #include <gtest/gtest.h>
@@ -38,10 +38,10 @@ TEST (SavedState, ARoundTripBringsBackEverything)
     turn (saved, "space", 0.9f);
     saved.selectCompareSlot (WRTXProcessor::Slot::B);
     turn (saved, "drift", 0.1f);
-    saved.midiLearn.startLearn();
-    saved.midiLearn.processMidi ([] { juce::MidiBuffer m; m.addEvent (juce::MidiMessage::controllerEvent (2, 11, 0), 0); return m; }());
-    saved.midiLearn.timerCallback();
-    saved.midiLearn.completeLearn ("whisper");
+    saved.getMidiLearn().startLearn();
+    saved.getMidiLearn().processMidi ([] { juce::MidiBuffer m; m.addEvent (juce::MidiMessage::controllerEvent (2, 11, 0), 0); return m; }());
+    saved.getMidiLearn().timerCallback();
+    saved.getMidiLearn().completeLearn ("whisper");
 
     WRTXProcessor restored;
     turn (restored, "mix", 0.2f);
@@ -53,9 +53,9 @@ TEST (SavedState, ARoundTripBringsBackEverything)
     EXPECT_EQ (restored.getCurrentProgram(), 3);
     EXPECT_EQ (restored.getCurrentSlot(), WRTXProcessor::Slot::B);
     int cc = 0, channel = 0;
-    EXPECT_TRUE (restored.midiLearn.getMappingFor ("whisper", cc, channel));
+    EXPECT_TRUE (restored.getMidiLearn().getMappingFor ("whisper", cc, channel));
     EXPECT_EQ (cc, 11);
-    EXPECT_FALSE (restored.undoHistory.canUndo());
+    EXPECT_FALSE (restored.getUndoHistory().canUndo());
 
     // The other slot (A) comes back with its values and its preset.
     restored.selectCompareSlot (WRTXProcessor::Slot::A);
@@ -67,7 +67,7 @@ TEST (SavedState, ARoundTripBringsBackEverything)
 TEST (SavedState, SlotBWithoutAnOtherSlotAndForeignStateAreHandled)
 {
     WRTXProcessor p;
-    auto xml = p.parameters.copyState().createXml();
+    auto xml = p.getParameterTree().copyState().createXml();
     auto* compare = xml->createNewChildElement ("COMPARE");
     compare->setAttribute ("active", "B");
     juce::MemoryBlock block;
@@ -142,7 +142,7 @@ TEST (SavedState, Utf8IsCheckedStrictly)
 TEST (UserPresets, ALoadedPresetSetsEveryValueButTheSwitchesAsOneStep)
 {
     WRTXProcessor p;
-    p.parameters.getParameter ("bypass")->setValueNotifyingHost (1.0f);
+    p.getParameterTree().getParameter ("bypass")->setValueNotifyingHost (1.0f);
     turn (p, "drift", 0.9f);
 
     juce::XmlElement preset ("Wraithtone");
@@ -162,13 +162,13 @@ TEST (UserPresets, ALoadedPresetSetsEveryValueButTheSwitchesAsOneStep)
     EXPECT_EQ (p.getCurrentProgram(), 5);
     EXPECT_EQ (p.presetTag(), "user:Night Choir");
 
-    p.undoHistory.undo();
+    p.getUndoHistory().undo();
     EXPECT_FLOAT_EQ (valueOf (p, "drift"), 0.9f);
     EXPECT_EQ (p.presetTag(), "program:0");
 
     EXPECT_FALSE (p.loadUserPresetState (juce::XmlElement ("Other"), "x"));
 
-    p.midiLearn.clearAllMappings();
+    p.getMidiLearn().clearAllMappings();
     const auto xml = p.userPresetXml();
     EXPECT_EQ (xml->getChildByName ("MIDI_MAPPINGS"), nullptr);
     EXPECT_EQ (xml->getChildByName ("COMPARE"), nullptr);
@@ -187,7 +187,7 @@ TEST (SavedState, WholeNumbersFromSavedDataAreReadWithoutOverflow)
 
     // A saved program number too long to be one is replaced by 0.
     WRTXProcessor p;
-    auto xml = p.parameters.copyState().createXml();
+    auto xml = p.getParameterTree().copyState().createXml();
     xml->setAttribute ("program", "99999999999999999999");
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*xml, block);

@@ -13,24 +13,24 @@ TEST (UndoHistory, UndoAndRedoWalkBackAndForthThroughTheEdits)
     turn (p, "haunt", 0.8f);
     turn (p, "drift", 0.2f);
 
-    p.undoHistory.undo();
+    p.getUndoHistory().undo();
     EXPECT_FLOAT_EQ (valueOf (p, "drift"), 0.5f);
     EXPECT_FLOAT_EQ (valueOf (p, "haunt"), 0.8f);
-    p.undoHistory.undo();
+    p.getUndoHistory().undo();
     EXPECT_FLOAT_EQ (valueOf (p, "haunt"), 0.5f);
-    EXPECT_FALSE (p.undoHistory.canUndo());
+    EXPECT_FALSE (p.getUndoHistory().canUndo());
 
-    EXPECT_TRUE (p.undoHistory.canRedo());
-    p.undoHistory.redo();
-    p.undoHistory.redo();
+    EXPECT_TRUE (p.getUndoHistory().canRedo());
+    p.getUndoHistory().redo();
+    p.getUndoHistory().redo();
     EXPECT_FLOAT_EQ (valueOf (p, "haunt"), 0.8f);
     EXPECT_FLOAT_EQ (valueOf (p, "drift"), 0.2f);
 
     // A new edit after an undo makes redo impossible.
-    p.undoHistory.undo();
+    p.getUndoHistory().undo();
     turn (p, "space", 0.9f);
-    EXPECT_FALSE (p.undoHistory.canRedo());
-    p.undoHistory.redo();
+    EXPECT_FALSE (p.getUndoHistory().canRedo());
+    p.getUndoHistory().redo();
     EXPECT_FLOAT_EQ (valueOf (p, "drift"), 0.5f);
 }
 
@@ -40,11 +40,11 @@ TEST (UndoHistory, KeepsTheNewest128Steps)
     for (int i = 1; i <= 130; ++i)
         turn (p, "haunt", static_cast<float> (i) / 200.0f);
 
-    EXPECT_EQ (p.undoHistory.stacks.past.size(), 128u);
+    EXPECT_EQ (p.getUndoHistory().stacks.past.size(), 128u);
     int undos = 0;
-    while (p.undoHistory.canUndo())
+    while (p.getUndoHistory().canUndo())
     {
-        p.undoHistory.undo();
+        p.getUndoHistory().undo();
         ++undos;
     }
     EXPECT_EQ (undos, 128);
@@ -56,7 +56,7 @@ TEST (UndoHistory, GesturesOffTheMessageThreadAreNotRecorded)
     WRTXProcessor p;
     std::thread automation ([&] { turn (p, "haunt", 0.9f); });
     automation.join();
-    EXPECT_FALSE (p.undoHistory.canUndo());
+    EXPECT_FALSE (p.getUndoHistory().canUndo());
 }
 
 TEST (CompareSlots, EachSlotKeepsItsValuesAndItsOwnHistory)
@@ -66,13 +66,13 @@ TEST (CompareSlots, EachSlotKeepsItsValuesAndItsOwnHistory)
 
     p.selectCompareSlot (WRTXProcessor::Slot::B);
     EXPECT_FLOAT_EQ (valueOf (p, "haunt"), 0.8f);  // B starts as A was: no change in sound
-    EXPECT_FALSE (p.undoHistory.canUndo());        // with a history of its own
+    EXPECT_FALSE (p.getUndoHistory().canUndo());        // with a history of its own
     turn (p, "whisper", 0.1f);
 
     p.selectCompareSlot (WRTXProcessor::Slot::A);
     EXPECT_FLOAT_EQ (valueOf (p, "whisper"), 0.5f);
-    EXPECT_TRUE (p.undoHistory.canUndo());
-    p.undoHistory.undo();
+    EXPECT_TRUE (p.getUndoHistory().canUndo());
+    p.getUndoHistory().undo();
     EXPECT_FLOAT_EQ (valueOf (p, "haunt"), 0.5f);  // A's own undo
 
     p.selectCompareSlot (WRTXProcessor::Slot::B);
@@ -94,16 +94,16 @@ TEST (CompareSlots, CopyingAToBOnEitherSlot)
     p.selectCompareSlot (WRTXProcessor::Slot::B);
     EXPECT_FLOAT_EQ (valueOf (p, "space"), 0.2f);
     EXPECT_FLOAT_EQ (valueOf (p, "drift"), 0.5f);
-    p.undoHistory.undo();
+    p.getUndoHistory().undo();
     EXPECT_FLOAT_EQ (valueOf (p, "drift"), 0.9f);
 
     // On B: A's settings come onto the screen as one undo step; again, nothing happens.
     p.copyAToB();
     EXPECT_FLOAT_EQ (valueOf (p, "drift"), 0.5f);
-    const auto steps = p.undoHistory.stacks.past.size();
+    const auto steps = p.getUndoHistory().stacks.past.size();
     p.copyAToB();
-    EXPECT_EQ (p.undoHistory.stacks.past.size(), steps);
-    p.undoHistory.undo();
+    EXPECT_EQ (p.getUndoHistory().stacks.past.size(), steps);
+    p.getUndoHistory().undo();
     EXPECT_FLOAT_EQ (valueOf (p, "drift"), 0.9f);
 }
 
@@ -126,8 +126,8 @@ TEST (FactoryPresets, ApplyingSetsListedValuesDefaultsTheRestAndNeverTouchesTheS
     WRTXProcessor p;
     turn (p, "haunt", 0.9f);
     turn (p, "mix", 0.3f);
-    p.parameters.getParameter ("bypass")->setValueNotifyingHost (1.0f);
-    p.parameters.getParameter ("live")->setValueNotifyingHost (1.0f);
+    p.getParameterTree().getParameter ("bypass")->setValueNotifyingHost (1.0f);
+    p.getParameterTree().getParameter ("live")->setValueNotifyingHost (1.0f);
 
     p.setCurrentProgram (8);
     EXPECT_EQ (p.getCurrentProgram(), 8);
@@ -147,12 +147,12 @@ TEST (FactoryPresets, ApplyingSetsListedValuesDefaultsTheRestAndNeverTouchesTheS
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     } counter;
     p.addListener (&counter);
-    WRTXPresets::apply (WRTXPresets::all()[8], p.parameters);
+    WRTXPresets::apply (WRTXPresets::all()[8], p.getParameterTree());
     p.removeListener (&counter);
     EXPECT_EQ (counter.changes, 0);
 
     // One undo step brings back the values and the previous preset.
-    p.undoHistory.undo();
+    p.getUndoHistory().undo();
     EXPECT_EQ (p.getCurrentProgram(), 0);
     EXPECT_FLOAT_EQ (valueOf (p, "haunt"), 0.9f);
 

@@ -18,7 +18,7 @@ namespace
 
     void setParameter (WRTXProcessor& processor, const char* id, float plainValue)
     {
-        auto* parameter = processor.parameters.getParameter (id);
+        auto* parameter = processor.getParameterTree().getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 } // namespace
@@ -78,7 +78,7 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrWaits)
             // Automation that reaches the raw value before any listener has run: the block sees
             // the new "live" first.
             if (round % 10 == 4)
-                processor.parameters.getRawParameterValue ("live")->store (1.0f);
+                processor.getParameterTree().getRawParameterValue ("live")->store (1.0f);
 
             wrtx::testing::fillWithNoise (buffer, round);
             if (round == 13)

@@ -1,4 +1,4 @@
-#include "plugin/XmlGuard.h"
+#include "presets/XmlGuard.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
