@@ -34,7 +34,7 @@ juce_add_plugin(WraithtoneEffect
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 target_compile_definitions(WraithtoneEffect PUBLIC JucePlugin_LV2URI="${WRTX_LV2_URI}")
-target_link_libraries(WraithtoneEffect PUBLIC wrtx_core)
+target_link_libraries(WraithtoneEffect PUBLIC wrtx_editor wrtx_plugin_entry)
 
 # Only the entry points leave our binaries: every other symbol, ours, the framework's and the
 # standard library's template instances, stays inside, so a host never binds to one of them.

@@ -38,10 +38,11 @@ namespace
     }
 } // namespace
 
-WRTXProcessor::WRTXProcessor()
+WRTXProcessor::WRTXProcessor (EditorFactory factory)
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      editorFactory (factory),
       parameters (*this, nullptr, WRTXProduct::tag, WRTXParams::createLayout()),
       undoHistory (*this, undoCapacity),
       midiLearn (parameters),
@@ -73,6 +74,8 @@ const juce::String WRTXProcessor::getName() const
 
 juce::AudioProcessorEditor* WRTXProcessor::createEditor()
 {
+    if (editorFactory != nullptr)
+        return editorFactory (*this);
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
@@ -488,9 +491,4 @@ void WRTXProcessor::copyAToB()
     }
     otherStacks.future.clear();
     otherStacks.baseline = now;
-}
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new WRTXProcessor();
 }

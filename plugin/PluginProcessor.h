@@ -24,7 +24,11 @@ class WRTXProcessor : public juce::AudioProcessor,
                       private juce::Timer
 {
 public:
-    WRTXProcessor();
+    /** Makes the editor the host asks for; the editor lives in a layer above this one, so whoever
+        builds the plug-in hands its factory in. Without one the host's generic editor shows. */
+    using EditorFactory = juce::AudioProcessorEditor* (*) (WRTXProcessor&);
+
+    explicit WRTXProcessor (EditorFactory factory = nullptr);
     ~WRTXProcessor() override;
 
     const juce::String getName() const override;
@@ -123,6 +127,7 @@ public:
     void removeSurfaceListener (juce::ChangeListener* listener) { surfaceChanges.removeChangeListener (listener); }
 
 private:
+    const EditorFactory editorFactory;
     juce::String userPresetName;
     juce::AudioProcessorValueTreeState parameters;
     GhostEngine engine;
@@ -168,6 +173,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WRTXProcessor)
 };
-
-/** The plug-in's entry point: a new processor for every instance a host (or the renderer) makes. */
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();

@@ -39,7 +39,7 @@ int main (int argc, char* argv[])
     const juce::ScopedJuceInitialiser_GUI juceRunning;
     const auto interactive = isatty (STDERR_FILENO) != 0;
 
-    const OfflineRenderer renderer ([] { return std::unique_ptr<juce::AudioProcessor> (createPluginFilter()); });
+    const OfflineRenderer renderer ([] { return std::unique_ptr<juce::AudioProcessor> (std::make_unique<WRTXProcessor>()); });
     const auto warn = [interactive] (const juce::String& sentence)
     {
         std::fprintf (stderr, "%sWarning: %s\n", interactive ? "\n" : "", sentence.toRawUTF8());

@@ -1,0 +1,139 @@
+#pragma once
+
+#include "editor/LookAndFeel.h"
+#include "editor/PollTick.h"
+#include "kit/DarkKey.h"
+#include "kit/EngageKey.h"
+#include "kit/FootKey.h"
+#include "kit/Fonts.h"
+#include "kit/KitFonts.h"
+#include "kit/KitKnob.h"
+#include "kit/LedMeter.h"
+#include "kit/PresetField.h"
+#include "kit/SceneArt.h"
+#include "kit/TextItem.h"
+#include "plugin/PluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** The plug-in's editor: one design of 960 x 600 shown at any size by scaling it as a whole. The
+    controls live in `Content`, laid out once in design units; the editor keeps them in step with
+    the processor by a poll whose rate follows the sound (30 Hz, 15 Hz when large on screen, 4 Hz
+    when quiet, stopped while hidden) and remembers the window's scale for the next time. */
+class SparkEditor : public juce::AudioProcessorEditor,
+                    private juce::Timer,
+                    private juce::AudioProcessorParameter::Listener,
+                    private juce::ChangeListener
+{
+    // First, so that the controls below can be given them.
+    WRTXProcessor& processor;
+    spark::Fonts fonts;
+    sparkkit::KitFonts kitFonts;
+
+public:
+    static constexpr int designWidth = 960;
+    static constexpr int designHeight = 600;
+    static constexpr sparkkit::Finish finish = sparkkit::Finish::Pearl;
+    static constexpr const char* settingsName = "Wraithtone";
+
+    explicit SparkEditor (WRTXProcessor& processor);
+    ~SparkEditor() override;
+
+    /** The factory the plug-in hands its processor. */
+    static juce::AudioProcessorEditor* create (WRTXProcessor& processor) { return new SparkEditor (processor); }
+
+    /** Everything the editor shows, in design units. */
+    class Content : public juce::Component
+    {
+    public:
+        explicit Content (SparkEditor& owner);
+        void paint (juce::Graphics& g) override;
+        spark::Layout layout() const;
+
+        /** The header's product line fitted into its 234 units. */
+        static spark::Layout titleLayout (const spark::Fonts& fonts);
+
+    private:
+        SparkEditor& editor;
+    };
+
+    /** Fires once, `delay` after the last restart: the window scale is written after resizing
+        has settled, not on every step of a drag. */
+    class SaveSize : public juce::Timer
+    {
+    public:
+        std::function<void()> callback;
+        void timerCallback() override;
+    };
+
+    void resized() override;
+    void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+
+    /** Sets the window to the scale (held to 0.75..2). */
+    void setScale (float scale);
+
+    /** Whether the scale fits the screen the editor is on. */
+    bool sizeFits (float scale) const;
+
+    /** Brings the controls in line with the processor. */
+    void refreshAll();
+    void refreshKeys();
+
+    /** The parameter whose controller is being learned ("" for none): its knob shows it. */
+    void setLearnTarget (const juce::String& parameterID);
+    const juce::String& getLearnTarget() const noexcept { return learnTarget; }
+
+    /** One poll, as the timer runs it. */
+    void timerCallback() override;
+
+    int pollInterval() const noexcept { return getTimerInterval(); }
+    const PollTick& poll() const noexcept { return ticks; }
+
+    // The controls, for the editor's commands and for looking at them.
+    std::vector<std::unique_ptr<wrtxkit::KitKnob>> knobs;  // HAUNT, SPACE, WHISPER, DRIFT, MIX
+    std::vector<std::unique_ptr<spark::DarkKey>> headerKeys;
+    spark::PresetField presetField;
+    spark::LedMeter inputMeter;
+    spark::LedMeter outputMeter;
+    spark::EngageKey engageKey;
+    std::vector<std::unique_ptr<wrtxkit::FootKey>> typeKeys;
+    wrtxkit::FootKey liveKey;
+
+    wrtxkit::KitKnob* knobFor (const juce::String& parameterID) const;
+    spark::DarkKey* headerKey (const juce::String& name) const;
+
+private:
+    void parameterValueChanged (int index, float value) override;
+    void parameterGestureChanged (int, bool) override {}
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void updateTimer();
+    void loadFonts();
+    void addKnobs();
+    void addHeader();
+    void addFooter();
+    float displayScale() const;
+
+    std::unique_ptr<spark::LookAndFeel> lookAndFeel;
+    SceneArt scene;
+    juce::Image wordmark;
+    Content content;
+    juce::TooltipWindow tooltips;
+    std::vector<std::unique_ptr<juce::SliderParameterAttachment>> attachments;
+    juce::AudioProcessorParameter* bypass = nullptr;
+    std::atomic<bool> parametersChanged { true };
+    juce::String learnTarget;
+    PollTick ticks;
+    SaveSize sizeSaver;
+    bool ready = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SparkEditor)
+};

@@ -1,0 +1,47 @@
+// wraithtone-snapshot OUT.png [--scale S] [--preset NAME|INDEX] [--set ID=VALUE ...] [--audio FILE]
+// Renders the plug-in's editor into a PNG without a display.
+
+#include "tools/snapshot/EditorSnapshot.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+
+int main (int argc, char** argv)
+{
+    if (argc < 2 || juce::String (argv[1]).startsWith ("-"))
+    {
+        std::cerr << "usage: wraithtone-snapshot OUT.png [--scale S] [--preset NAME|INDEX] [--set ID=VALUE ...] [--audio FILE]\n";
+        return 2;
+    }
+    const juce::ScopedJuceInitialiser_GUI gui;
+
+    juce::StringArray arguments;
+    for (int i = 2; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    EditorSnapshot::Request request;
+    juce::String error;
+    if (! EditorSnapshot::parse (arguments, request, error))
+    {
+        std::cerr << "wraithtone-snapshot: " << error << "\n";
+        return 2;
+    }
+    const auto image = EditorSnapshot::render (request, error);
+    if (! image.isValid())
+    {
+        std::cerr << "wraithtone-snapshot: " << error << "\n";
+        return 1;
+    }
+
+    const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+    out.deleteFile();
+    juce::FileOutputStream stream (out);
+    if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, stream))
+    {
+        std::cerr << "wraithtone-snapshot: could not write " << out.getFullPathName() << "\n";
+        return 1;
+    }
+    std::cout << out.getFullPathName() << "\n";
+    return 0;
+}
