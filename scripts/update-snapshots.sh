@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Makes the editor's reference pictures again from the current build (tests/editor/references) and
+# the README's picture (docs/editor.png). Run on purpose after a change to the editor's look, then
+# look at every picture before committing it: the tests compare the editor with these.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build/tests}"
+snapshot="$build/tools/snapshot/wraithtone-snapshot"
+cmake --build "$build" --target wraithtone-snapshot >/dev/null
+
+references=tests/editor/references
+"$snapshot" "$references/editor-1x.png"
+"$snapshot" "$references/editor-2x-banshee-live.png" --scale 2 --preset 5 --set live=1 --set bypass=1
+"$snapshot" "$references/editor-0.75x.png" --scale 0.75 --set mix=0.35 --set haunt=0
+mkdir -p docs
+"$snapshot" docs/editor.png --audio resources/samples/voice.wav

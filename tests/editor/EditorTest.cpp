@@ -1,0 +1,240 @@
+#include "plugin/Parameters.h"
+#include "tests/editor/EditorFixture.h"
+#include "tests/support/MessageLoop.h"
+
+#include <thread>
+
+using Editor = wrtx::testing::EditorFixture;
+
+namespace
+{
+    void turn (WRTXProcessor& p, const char* id, float value)
+    {
+        auto* parameter = p.getParameterTree().getParameter (id);
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (value);
+        parameter->endChangeGesture();
+    }
+
+    float valueOf (WRTXProcessor& p, const char* id) { return p.getParameterTree().getParameter (id)->getValue(); }
+
+    juce::KeyPress command (char letter, bool shift = false)
+    {
+        const auto mods = juce::ModifierKeys::commandModifier | (shift ? juce::ModifierKeys::shiftModifier : 0);
+        return { static_cast<int> (letter), juce::ModifierKeys (mods), static_cast<juce::juce_wchar> (letter) };
+    }
+
+    /** Counts the repaints that reach the component (its own or its children's); the component
+        owns it once given it. */
+    struct RepaintCounter : juce::CachedComponentImage
+    {
+        int count = 0;
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { ++count; return false; }
+        bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
+        void releaseResources() override {}
+    };
+}
+
+TEST_F (Editor, TheHeaderTitleFitsItsRoomWithTheEmbeddedOrTheSystemFont)
+{
+    SparkEditor editor (processor);
+    spark::Fonts none;
+    for (const auto* fonts : { &none })
+    {
+        const auto texts = SparkEditor::Content::titleLayout (*fonts).texts;
+        ASSERT_EQ (texts.size(), 2u);
+        EXPECT_EQ (texts[0].text, "PALEWICK");
+        EXPECT_EQ (texts[1].text, "WRAITHTONE EFFECT");
+        EXPECT_LE (texts[0].font.getHeight(), 9.5f);
+        EXPECT_GE (texts[0].font.getHeight(), 7.5f);
+        EXPECT_LE (texts[1].area.getX() + texts[1].font.getStringWidthFloat (texts[1].text), 234.0f + 0.01f);
+    }
+    // The content's own layout uses DM Sans, which fits at the largest size.
+    SparkEditor::Content* content = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* c = dynamic_cast<SparkEditor::Content*> (child))
+            content = c;
+    ASSERT_NE (content, nullptr);
+    const auto texts = content->layout().texts;
+    EXPECT_FLOAT_EQ (texts[0].font.getHeight(), 9.5f);
+    EXPECT_EQ (texts[0].font.getTypefaceName(), "DM Sans");
+    EXPECT_LE (texts[1].area.getX() + texts[1].font.getStringWidthFloat (texts[1].text), 234.0f);
+}
+
+TEST_F (Editor, KeyboardShortcutsUndoAndRedoAndLeaveOtherKeysToTheHost)
+{
+    SparkEditor editor (processor);
+    turn (processor, WRTXParams::haunt, 0.9f);
+    turn (processor, WRTXParams::haunt, 0.2f);
+
+    EXPECT_TRUE (editor.keyPressed (command ('z')));
+    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParams::haunt), 0.9f);
+    EXPECT_TRUE (editor.keyPressed (command ('Z')));
+    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParams::haunt), 0.5f);
+    EXPECT_TRUE (editor.keyPressed (command ('z', true)));
+    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParams::haunt), 0.9f);
+    EXPECT_TRUE (editor.keyPressed (command ('y')));
+    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParams::haunt), 0.2f);
+
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys(), 'z')));
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('y', juce::ModifierKeys(), 'y')));
+    EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParams::haunt), 0.2f);
+}
+
+TEST_F (Editor, EscapeEndsALearnAndOnlyTheLearnedKnobIsHighlightedUntilItIsLearned)
+{
+    SparkEditor editor (processor);
+    auto& learn = processor.getMidiLearn();
+    learn.startLearn();
+    editor.setLearnTarget (WRTXParams::haunt);
+    for (const auto* id : { WRTXParams::haunt, WRTXParams::space, WRTXParams::whisper, WRTXParams::drift, WRTXParams::mix })
+        EXPECT_EQ (editor.knobFor (id)->learning, juce::String (id) == WRTXParams::haunt) << id;
+
+    EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (editor.getLearnTarget(), "");
+    EXPECT_EQ (learn.getState(), MidiLearnManager::State::Idle);
+    EXPECT_FALSE (editor.knobFor (WRTXParams::haunt)->learning);
+
+    // Learned: the highlight goes at once; a learn of a key highlights no knob.
+    learn.startLearn();
+    editor.setLearnTarget (WRTXParams::space);
+    EXPECT_TRUE (editor.knobFor (WRTXParams::space)->learning);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 64), 0);
+    learn.processMidi (midi);
+    learn.timerCallback();
+    learn.completeLearn (WRTXParams::space);
+    editor.refreshAll();
+    EXPECT_EQ (learn.getState(), MidiLearnManager::State::Learned);
+    EXPECT_FALSE (editor.knobFor (WRTXParams::space)->learning);
+    editor.setLearnTarget (WRTXParams::bypass);
+    for (auto& knob : editor.knobs)
+        EXPECT_FALSE (knob->learning);
+}
+
+TEST_F (Editor, KeysShowTheProcessorsStateAndFollowChangesMadeElsewhere)
+{
+    SparkEditor editor (processor);
+    EXPECT_TRUE (editor.headerKey ("A")->lit);
+    EXPECT_FALSE (editor.headerKey ("B")->lit);
+    EXPECT_FALSE (editor.headerKey ("Undo")->isEnabled());
+    EXPECT_FALSE (editor.headerKey ("Redo")->isEnabled());
+    EXPECT_EQ (editor.presetField.tag, "FACTORY");
+    EXPECT_TRUE (editor.engageKey.lit);
+    EXPECT_TRUE (editor.typeKeys[0]->getToggleState());
+
+    turn (processor, WRTXParams::drift, 0.1f);
+    turn (processor, WRTXParams::bypass, 1.0f);
+    turn (processor, WRTXParams::type, 1.0f);
+    turn (processor, WRTXParams::live, 1.0f);
+    editor.timerCallback();
+    EXPECT_TRUE (editor.headerKey ("Undo")->isEnabled());
+    EXPECT_FALSE (editor.engageKey.lit);
+    EXPECT_FALSE (editor.typeKeys[0]->getToggleState());
+    EXPECT_TRUE (editor.typeKeys[3]->getToggleState());  // the type's last value
+    EXPECT_TRUE (editor.liveKey.getToggleState());
+
+    // A host's program change and an A/B switch reach the editor without a poll.
+    processor.setCurrentProgram (3);
+    ASSERT_TRUE (wrtx::testing::runMessagesUntil ([&] { return editor.presetField.presetName == processor.getProgramName (3); }));
+    processor.selectCompareSlot (WRTXProcessor::Slot::B);
+    ASSERT_TRUE (wrtx::testing::runMessagesUntil ([&] { return editor.headerKey ("B")->lit; }));
+    EXPECT_FALSE (editor.headerKey ("A")->lit);
+
+    processor.setUserPresetName ("Night Choir");
+    ASSERT_TRUE (wrtx::testing::runMessagesUntil ([&] { return editor.presetField.tag == "USER"; }));
+    EXPECT_EQ (editor.presetField.presetName, "Night Choir");
+}
+
+TEST_F (Editor, WheelStepsInABurstUndoAsOneStep)
+{
+    double now = 0.0;
+    wrtxkit::KitKnob knob ({}, sparkkit::Finish::Pearl, sparkkit::KnobSize::Large, "Haunt", juce::Colours::aqua, { 168.0f, 318.0f }, 150.0f,
+                           [&] { return now; });
+    juce::SliderParameterAttachment attachment (*processor.getParameterTree().getParameter (WRTXParams::haunt), knob, nullptr);
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.1f;
+    const auto step = [&] (double at)
+    {
+        now = at;
+        knob.mouseWheelMove (wrtx::testing::mouseEvent (knob, knob.dialCentre(), {}), wheel);
+    };
+    const auto steps = [&] { return processor.getUndoHistory().stacks.past.size(); };
+
+    knob.undoSuppress = &processor.getUndoHistory().suppress;
+    step (10000.0);
+    step (10400.0);
+    step (10800.0);
+    EXPECT_EQ (steps(), 1u);
+    EXPECT_GT (valueOf (processor, WRTXParams::haunt), 0.5f);
+    step (11600.0);  // 800 ms after the last: a new step
+    EXPECT_EQ (steps(), 2u);
+    processor.undo();
+    processor.undo();
+    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParams::haunt), 0.5f);
+
+    processor.getUndoHistory().clear();
+    knob.undoSuppress = nullptr;  // no history attached: every step is its own
+    step (20000.0);
+    step (20100.0);
+    EXPECT_EQ (steps(), 2u);
+}
+
+TEST_F (Editor, ThePollShowsTheSoundOnTheMetersAndAnIdleEditorRepaintsNothing)
+{
+    turn (processor, WRTXParams::live, 1.0f);  // no latency: the output moves at once
+    processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    SparkEditor editor (processor);
+    editor.setVisible (true);
+    auto& repaints = *new RepaintCounter();
+    editor.setCachedComponentImage (&repaints);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 512; ++i)
+        buffer.setSample (0, i, 0.5f * std::sin (static_cast<float> (i) * 0.05f));
+    buffer.copyFrom (1, 0, buffer, 0, 0, 512);
+    for (int block = 0; block < 40; ++block)
+    {
+        juce::AudioBuffer<float> copy (buffer);
+        processor.processBlock (copy, midi);
+    }
+    editor.timerCallback();
+    EXPECT_NEAR (editor.inputMeter.shownLevel(), -6.0f, 0.2f);
+    EXPECT_GT (editor.outputMeter.shownLevel(), -100.0f);
+    EXPECT_GT (repaints.count, 0);
+
+    // Silence until the poll is idle and the meters have fallen, then ticks that change nothing
+    // paint nothing. The poll keeps real time: this takes about two seconds.
+    const auto settledDown = [&] { return editor.poll().isIdle() && editor.outputMeter.shownLevel() <= -100.0f && editor.inputMeter.shownLevel() <= -100.0f; };
+    for (int tick = 0; tick < 400 && ! settledDown(); ++tick)
+    {
+        juce::Thread::sleep (10);
+        editor.timerCallback();
+    }
+    ASSERT_TRUE (settledDown());
+    const auto settled = repaints.count;
+    for (int tick = 0; tick < 20; ++tick)
+        editor.timerCallback();
+    EXPECT_EQ (repaints.count, settled);
+}
+
+TEST_F (Editor, AParameterMovedOnAnotherThreadRepaintsTheKnobsAtTheNextPoll)
+{
+    SparkEditor editor (processor);
+    editor.setVisible (true);
+    editor.timerCallback();
+    auto& repaints = *new RepaintCounter();
+    editor.setCachedComponentImage (&repaints);
+    editor.timerCallback();
+    const auto quiet = repaints.count;
+
+    std::thread automation ([&] { processor.getParameterTree().getParameter (WRTXParams::space)->setValueNotifyingHost (0.9f); });
+    automation.join();
+    EXPECT_EQ (repaints.count, quiet);  // nothing painted from the other thread
+    editor.timerCallback();
+    EXPECT_GE (repaints.count, quiet + 5);
+}
