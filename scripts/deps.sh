@@ -15,7 +15,7 @@ packages=(
 if [[ "${1:-}" == "--tests" ]]; then
     # The real-time check, a headless LV2 host and a JACK server that needs no sound card, the
     # LV2 schemas with their validator, and a real DAW (Ardour, with its headless session tools).
-    packages+=(libclang-rt-19-dev clang-14 libclang-rt-14-dev jalv jackd2 xvfb sox sordi lv2-dev ardour python3)
+    packages+=(libclang-rt-19-dev clang-14 libclang-rt-14-dev jalv jackd2 xvfb sox sordi lv2-dev ardour python3 imagemagick)
 fi
 
 missing=()

@@ -73,3 +73,34 @@ TEST_F (WindowSize, SavingClampsAndWritesFourDecimals)
     windowsize::save (SparkEditor::settingsName, 0.1f);
     EXPECT_EQ (storedScaleText(), "0.7500");
 }
+
+TEST_F (WindowSize, AHostsScaleFactorAndTheUsersSizeCombineWithoutCroppingOrScalingTwice)
+{
+    storeScaleText ("1.25");
+    SparkEditor editor (processor);
+    editor.setScaleFactor (1.5f);  // what a VST3 host's display scale reaches the editor as
+
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 1200, 750));  // the user's size, in the host's units
+    EXPECT_EQ (editor.getTransform(), juce::AffineTransform::scale (1.5f));
+    for (auto* child : editor.getChildren())
+    {
+        if (dynamic_cast<SparkEditor::Content*> (child) != nullptr)
+        {
+            EXPECT_EQ (child->getBoundsInParent(), juce::Rectangle<int> (0, 0, 1200, 750));  // transformed: fills the editor
+        }
+    }
+
+    // On screen: 1800 x 1125 physical pixels, the footer reaching the bottom right corner.
+    juce::Image image (juce::Image::RGB, 1800, 1125, true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (editor.getTransform());
+        editor.paintEntireComponent (g, true);
+    }
+    EXPECT_EQ (image.getPixelAt (1799, 1124), juce::Colour (0xff000000));                 // the footer bar
+    EXPECT_GT (image.getPixelAt (1800 * 792 / 960, 1125 * 318 / 600).getBrightness(), 0.8f);  // SPACE's cap
+
+    // What is remembered is the user's own scale, not the host's on top of it.
+    wrtx::testing::runMessagesUntil ([] { return false; }, std::chrono::milliseconds (700));
+    EXPECT_FLOAT_EQ (storedScaleText().getFloatValue(), 1.25f);
+}
