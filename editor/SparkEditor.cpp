@@ -331,9 +331,14 @@ void SparkEditor::parentHierarchyChanged() { updateTimer(); }
 //==============================================================================
 void SparkEditor::timerCallback()
 {
+    pollAt (juce::Time::getMillisecondCounterHiRes());
+}
+
+void SparkEditor::pollAt (double nowMs)
+{
     const auto meters = processor.takeMeters();
     const auto wasIdle = ticks.isIdle();
-    const auto dt = ticks.advance (juce::Time::getMillisecondCounterHiRes(),
+    const auto dt = ticks.advance (nowMs,
                                    { meters.inputLeft, meters.inputRight, meters.outputLeft, meters.outputRight, meters.swell });
     inputMeter.push (meters.inputLeft, meters.inputRight, dt);
     outputMeter.push (meters.outputLeft, meters.outputRight, dt);

@@ -95,6 +95,10 @@ public:
     /** One poll, as the timer runs it. */
     void timerCallback() override;
 
+    /** One poll at a time of the millisecond counter: what the timer does, at a time of the
+        caller's choosing (a benchmark's simulated 30 Hz, say). */
+    void pollAt (double nowMs);
+
     int pollInterval() const noexcept { return getTimerInterval(); }
     const PollTick& poll() const noexcept { return ticks; }
 
