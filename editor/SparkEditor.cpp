@@ -76,6 +76,8 @@ namespace
     const juce::Rectangle<int> engageBounds { 800, 552, 136, 40 };
     const juce::Rectangle<int> liveBounds { 688, 558, 88, 28 };
 
+    juce::Rectangle<int> typeKeyBounds (int type) { return { 356 + 80 * type, 558, 76, 28 }; }
+
     constexpr const char* presetTooltip = "PRESET\nThe preset these settings came from. Click for the list.";
     constexpr const char* engageTooltip = "ENGAGE\nThe effect on or off (the host's bypass). The timing stays the same either way.";
     constexpr const char* liveTooltip = "LIVE\nOff: the swell comes before every phrase; the plug-in reports up to 2 s of latency (less in Pro Tools) "
@@ -188,7 +190,6 @@ void SparkEditor::addKnobs()
     for (const auto& place : knobPlaces)
     {
         auto knob = std::make_unique<wrtxkit::KitKnob> (kitFonts, finish, place.size, place.name, spark::palette().accent, place.centre, place.diameter);
-        knob->setTooltip (place.tooltip);
         knob->undoSuppress = &processor.getUndoHistory().suppress;
 
         auto* parameter = tree.getParameter (place.id);
@@ -209,51 +210,44 @@ void SparkEditor::addKnobs()
         knob->texts.minLabel = place.minLabel;
         knob->texts.maxLabel = place.maxLabel;
 
-        content.addAndMakeVisible (*knob);
+        show (*knob, knob->getBounds(), place.tooltip);
         knobs.push_back (std::move (knob));
     }
+}
+
+void SparkEditor::show (juce::Component& control, juce::Rectangle<int> bounds, const char* tooltip)
+{
+    control.setBounds (bounds);
+    if (auto* tip = dynamic_cast<juce::SettableTooltipClient*> (&control); tip != nullptr && tooltip != nullptr)
+        tip->setTooltip (tooltip);
+    content.addAndMakeVisible (control);
 }
 
 void SparkEditor::addHeader()
 {
     for (const auto& place : headerPlaces)
     {
-        auto key = std::make_unique<spark::DarkKey> (fonts, place.name, place.icon, place.label);
-        key->setBounds (place.bounds);
-        key->setTooltip (place.tooltip);
-        content.addAndMakeVisible (*key);
-        headerKeys.push_back (std::move (key));
+        headerKeys.push_back (std::make_unique<spark::DarkKey> (fonts, place.name, place.icon, place.label));
+        show (*headerKeys.back(), place.bounds, place.tooltip);
     }
-    presetField.setBounds (presetFieldBounds);
-    presetField.setTooltip (presetTooltip);
-    content.addAndMakeVisible (presetField);
+    show (presetField, presetFieldBounds, presetTooltip);
 }
 
 void SparkEditor::addFooter()
 {
-    for (auto* meter : { &inputMeter, &outputMeter })
-        content.addAndMakeVisible (*meter);
-    inputMeter.setBounds (inputMeterBounds);
-    outputMeter.setBounds (outputMeterBounds);
-
-    engageKey.setBounds (engageBounds);
-    engageKey.setTooltip (engageTooltip);
-    content.addAndMakeVisible (engageKey);
+    show (inputMeter, inputMeterBounds, nullptr);
+    show (outputMeter, outputMeterBounds, nullptr);
+    show (engageKey, engageBounds, engageTooltip);
     bypass = processor.getParameterTree().getParameter (WRTXParams::bypass);
 
     for (size_t i = 0; i < std::size (typePlaces); ++i)
     {
         const auto& place = typePlaces[i];
-        auto key = std::make_unique<wrtxkit::FootKey> (kitFonts, finish, juce::String ("Type ") + place.name, place.name, spark::palette().accent, false);
-        key->setBounds (356 + 80 * static_cast<int> (i), 558, 76, 28);
-        key->setTooltip (place.tooltip);
-        content.addAndMakeVisible (*key);
-        typeKeys.push_back (std::move (key));
+        typeKeys.push_back (std::make_unique<wrtxkit::FootKey> (kitFonts, finish, juce::String ("Type ") + place.name, place.name,
+                                                                spark::palette().accent, false));
+        show (*typeKeys.back(), typeKeyBounds (static_cast<int> (i)), place.tooltip);
     }
-
-    liveKey.setBounds (liveBounds);
-    liveKey.setTooltip (liveTooltip);
-    content.addAndMakeVisible (liveKey);
+    show (liveKey, liveBounds, liveTooltip);
 }
 
 wrtxkit::KitKnob* SparkEditor::knobFor (const juce::String& parameterID) const
@@ -300,9 +294,12 @@ bool SparkEditor::sizeFits (float scale) const
     const auto* display = displays.getDisplayForRect (isShowing() ? getScreenBounds() : juce::Rectangle<int> (0, 0, 1, 1));
     if (display == nullptr)
         display = displays.getPrimaryDisplay();
-    if (display == nullptr)
-        return true;
-    const auto area = display->userArea.toFloat();
+    return display == nullptr || fitsUserArea (scale, display->userArea);
+}
+
+bool SparkEditor::fitsUserArea (float scale, juce::Rectangle<int> userArea)
+{
+    const auto area = userArea.toFloat();
     return area.getWidth() >= static_cast<float> (designWidth) * scale
         && area.getHeight() >= static_cast<float> (designHeight) * scale + static_cast<float> (titleBarAllowance);
 }
@@ -397,7 +394,7 @@ void SparkEditor::refreshKeys()
     if (auto* redo = headerKey ("Redo"))
         redo->setEnabled (processor.canRedo());
 
-    const auto& user = processor.getUserPresetName();
+    const auto user = processor.getUserPresetName();
     const auto name = user.isNotEmpty() ? user : processor.getProgramName (processor.getCurrentProgram());
     const juce::String tag (user.isNotEmpty() ? "USER" : "FACTORY");
     if (presetField.presetName != name || presetField.tag != tag)

@@ -84,6 +84,10 @@ public:
     /** Whether the scale fits the screen the editor is on. */
     bool sizeFits (float scale) const;
 
+    /** Whether the editor at that scale, with a window's title bar, fits a display's user area
+        (the area without menu bar and dock). */
+    static bool fitsUserArea (float scale, juce::Rectangle<int> userArea);
+
     /** Brings the controls in line with the processor. */
     void refreshAll();
     void refreshKeys();
@@ -124,6 +128,8 @@ private:
     void addKnobs();
     void addHeader();
     void addFooter();
+    /** Places a control on the content at its design bounds, with its tooltip. */
+    void show (juce::Component& control, juce::Rectangle<int> bounds, const char* tooltip);
     float displayScale() const;
 
     std::unique_ptr<spark::LookAndFeel> lookAndFeel;

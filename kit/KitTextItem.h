@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "kit/TextItem.h"
 
 #include <vector>
 
@@ -8,13 +8,8 @@ namespace sparkkit
 {
 
 /** A kit text: one line in a box, optionally lifted off a busy background by a halo. */
-struct TextItem
+struct TextItem : spark::TextItem
 {
-    juce::String text;
-    juce::Font font;
-    juce::Rectangle<float> area;
-    juce::Justification justification { juce::Justification::centred };
-    juce::Colour colour;
     bool halo = false;
     juce::Colour haloColour { juce::Colours::black.withAlpha (0.42f) };
 

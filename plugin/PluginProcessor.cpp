@@ -221,7 +221,7 @@ void WRTXProcessor::setCurrentProgram (int program)
 
     const wrtx::UndoHistory::Suppressed quiet (undoHistory);
     currentProgram = program;
-    userPresetName.clear();
+    setPresetName ({});
     WRTXPresets::apply (WRTXPresets::all()[static_cast<size_t> (program)], parameters);
     surfaceChanges.sendChangeMessage();
 }
@@ -231,25 +231,26 @@ void WRTXProcessor::resetToDefaults()
     undoHistory.checkpoint();
     const wrtx::UndoHistory::Suppressed quiet (undoHistory);
     currentProgram = 0;
-    userPresetName.clear();
+    setPresetName ({});
     WRTXPresets::apply (WRTXPresets::all().front(), parameters);
     surfaceChanges.sendChangeMessage();
 }
 
 juce::String WRTXProcessor::presetTag() const
 {
-    return userPresetName.isNotEmpty() ? "user:" + userPresetName : "program:" + juce::String (currentProgram);
+    const auto name = getUserPresetName();
+    return name.isNotEmpty() ? "user:" + name : "program:" + juce::String (currentProgram.load());
 }
 
 void WRTXProcessor::applyPresetTag (const juce::String& tag)
 {
     if (tag.startsWith ("user:"))
     {
-        userPresetName = tag.fromFirstOccurrenceOf ("user:", false, false);
+        setPresetName (tag.fromFirstOccurrenceOf ("user:", false, false));
     }
     else if (tag.startsWith ("program:"))
     {
-        userPresetName.clear();
+        setPresetName ({});
         const auto number = tag.fromFirstOccurrenceOf ("program:", false, false);
         currentProgram = number.containsOnly ("0123456789") && number.isNotEmpty() ? validProgramOrZero (number.getIntValue()) : 0;
     }
@@ -312,7 +313,7 @@ void WRTXProcessor::readCompareState (const juce::ValueTree& compare)
 void WRTXProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     auto state = parameters.copyState();
-    state.setProperty (programAttribute, currentProgram, nullptr);
+    state.setProperty (programAttribute, currentProgram.load(), nullptr);
     state.appendChild (compareState(), nullptr);
 
     if (const auto xml = state.createXml())
@@ -367,7 +368,7 @@ void WRTXProcessor::setStateInformation (const void* data, int size)
 std::unique_ptr<juce::XmlElement> WRTXProcessor::userPresetXml()
 {
     auto state = parameters.copyState();
-    state.setProperty (programAttribute, currentProgram, nullptr);
+    state.setProperty (programAttribute, currentProgram.load(), nullptr);
     if (auto mappings = state.getChildWithName (mappingsTag); mappings.isValid())
         state.removeChild (mappings, nullptr);
     return state.createXml();
@@ -403,15 +404,27 @@ bool WRTXProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce
     }
 
     currentProgram = validProgramOrZero (XmlGuard::readInt (tree.getProperty (programAttribute, 0), 0));
-    userPresetName = name;
+    setPresetName (name);
     surfaceChanges.sendChangeMessage();
     return true;
 }
 
 void WRTXProcessor::setUserPresetName (const juce::String& name)
 {
-    userPresetName = name;
+    setPresetName (name);
     surfaceChanges.sendChangeMessage();
+}
+
+juce::String WRTXProcessor::getUserPresetName() const
+{
+    const std::lock_guard lock (presetNameLock);
+    return userPresetName;
+}
+
+void WRTXProcessor::setPresetName (const juce::String& name)
+{
+    const std::lock_guard lock (presetNameLock);
+    userPresetName = name;
 }
 
 void WRTXProcessor::undo()

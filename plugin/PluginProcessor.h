@@ -67,8 +67,9 @@ public:
     bool loadUserPresetState (const juce::XmlElement& xml, const juce::String& name) override;
     void setUserPresetName (const juce::String& name) override;
 
-    /** The user preset the settings came from, empty when they came from a factory program. */
-    const juce::String& getUserPresetName() const noexcept { return userPresetName; }
+    /** The user preset the settings came from, empty when they came from a factory program. A
+        host may change programs on its own thread while the editor reads this one. */
+    juce::String getUserPresetName() const;
 
     enum class Slot
     {
@@ -128,10 +129,13 @@ public:
 
 private:
     const EditorFactory editorFactory;
+    void setPresetName (const juce::String& name);
+
     juce::String userPresetName;
+    mutable std::mutex presetNameLock;
     juce::AudioProcessorValueTreeState parameters;
     GhostEngine engine;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };
     wrtx::UndoHistory undoHistory;
     MidiLearnManager midiLearn;
     juce::ChangeBroadcaster surfaceChanges;

@@ -104,3 +104,17 @@ TEST_F (WindowSize, AHostsScaleFactorAndTheUsersSizeCombineWithoutCroppingOrScal
     wrtx::testing::runMessagesUntil ([] { return false; }, std::chrono::milliseconds (700));
     EXPECT_FLOAT_EQ (storedScaleText().getFloatValue(), 1.25f);
 }
+
+TEST_F (WindowSize, ASizeFitsAScreenWhoseUserAreaHoldsItAndATitleBar)
+{
+    struct Case { float scale; juce::Rectangle<int> area; bool fits; };
+    const Case cases[] = {
+        { 2.0f, { 0, 0, 1920, 1200 }, false },  // 1200 < 1232
+        { 2.0f, { 0, 0, 1920, 1232 }, true },
+        { 2.0f, { 0, 0, 1919, 1232 }, false },
+        { 1.0f, { 0, 25, 1280, 775 }, true },
+        { 1.25f, { 0, 25, 1280, 775 }, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SparkEditor::fitsUserArea (c.scale, c.area), c.fits) << c.scale << " on " << c.area.toString();
+}
