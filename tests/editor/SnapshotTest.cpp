@@ -18,6 +18,7 @@ namespace
         { "editor-1x.png", {} },
         { "editor-2x-banshee-live.png", { "--scale", "2", "--preset", "5", "--set", "live=1", "--set", "bypass=1" } },
         { "editor-0.75x.png", { "--scale", "0.75", "--set", "mix=0.35", "--set", "haunt=0" } },
+        { "editor-1.5x-tooltip.png", { "--scale", "1.5", "--tooltip", "Live" } },
     };
 
     /** Pixels whose channels differ by more than a glyph's anti-aliasing could, in parts per
@@ -88,6 +89,7 @@ TEST_F (Snapshot, BadRequestsAreRefusedWithAReason)
         { { "--scale", "x" }, "--scale wants a number from 0.25 to 4." },
         { { "--set", "haunt" }, "--set wants ID=VALUE." },
         { { "--bogus" }, "Unknown option --bogus." },
+        { { "--tooltip" }, "--tooltip wants a control's name." },
     };
     for (const auto& c : cases)
     {
@@ -106,4 +108,8 @@ TEST_F (Snapshot, BadRequestsAreRefusedWithAReason)
     request.values.set ("loudness", "1");
     EXPECT_FALSE (EditorSnapshot::render (request, error).isValid());
     EXPECT_EQ (error, "There is no parameter \"loudness\".");
+    request.values.clear();
+    request.tooltip = "Volume";
+    EXPECT_FALSE (EditorSnapshot::render (request, error).isValid());
+    EXPECT_EQ (error, "There is no control named \"Volume\" with a tooltip.");
 }

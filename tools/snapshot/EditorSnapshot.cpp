@@ -85,6 +85,41 @@ namespace
     }
 }
 
+namespace
+{
+    /** The tooltip of the named control as the tooltip window shows it, the mouse resting on the
+        control's centre. */
+    bool drawTooltip (juce::Graphics& g, SparkEditor& editor, const juce::String& name, juce::String& error)
+    {
+        juce::Component* control = nullptr;
+        std::function<void (juce::Component&)> find = [&] (juce::Component& parent)
+        {
+            for (auto* child : parent.getChildren())
+            {
+                if (child->getName().equalsIgnoreCase (name) && dynamic_cast<juce::TooltipClient*> (child) != nullptr)
+                    control = child;
+                find (*child);
+            }
+        };
+        find (editor);
+        auto* client = dynamic_cast<juce::TooltipClient*> (control);
+        if (client == nullptr || client->getTooltip().isEmpty())
+        {
+            error = "There is no control named \"" + name + "\" with a tooltip.";
+            return false;
+        }
+        const auto text = client->getTooltip();
+        auto& look = editor.getLookAndFeel();
+        const auto mouse = editor.getLocalPoint (control, control->getLocalBounds().getCentre());
+        const auto bounds = look.getTooltipBounds (text, mouse, editor.getLocalBounds());
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.setOrigin (bounds.getPosition());
+        g.reduceClipRegion (0, 0, bounds.getWidth(), bounds.getHeight());
+        look.drawTooltip (g, text, bounds.getWidth(), bounds.getHeight());
+        return true;
+    }
+}
+
 bool EditorSnapshot::parse (const juce::StringArray& arguments, Request& request, juce::String& error)
 {
     for (int i = 0; i < arguments.size(); ++i)
@@ -120,6 +155,15 @@ bool EditorSnapshot::parse (const juce::StringArray& arguments, Request& request
             }
             request.values.set (pair.upToFirstOccurrenceOf ("=", false, false).trim(), pair.fromFirstOccurrenceOf ("=", false, false));
         }
+        else if (argument == "--tooltip")
+        {
+            request.tooltip = next();
+            if (request.tooltip.isEmpty())
+            {
+                error = "--tooltip wants a control's name.";
+                return false;
+            }
+        }
         else if (argument == "--audio")
         {
             request.audio = juce::File::getCurrentWorkingDirectory().getChildFile (next());
@@ -151,5 +195,7 @@ juce::Image EditorSnapshot::render (const Request& request, juce::String& error)
     juce::Image image (juce::Image::RGB, width, height, true);
     juce::Graphics g (image);
     editor.paintEntireComponent (g, true);
+    if (request.tooltip.isNotEmpty() && ! drawTooltip (g, editor, request.tooltip, error))
+        return {};
     return image;
 }

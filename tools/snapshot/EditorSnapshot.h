@@ -16,6 +16,7 @@ struct EditorSnapshot
         juce::String preset;               // a factory preset's name or index; empty keeps the defaults
         juce::StringPairArray values;      // parameter ID -> value in the parameter's own units
         juce::File audio;                  // played through before the picture, so the meters move
+        juce::String tooltip;              // a control's name: its tooltip shown, the mouse at its centre
     };
 
     /** The picture, or an invalid image with `error` set. */
