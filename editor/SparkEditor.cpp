@@ -144,6 +144,8 @@ SparkEditor::SparkEditor (WRTXProcessor& p)
         parameter->addListener (this);
     processor.addSurfaceListener (this);
     setWantsKeyboardFocus (true);
+    // The learn highlight follows the learn's state at once, not at the next poll.
+    processor.getMidiLearn().onStateChange = [this] { refreshAll(); };
 
     setOpaque (true);
     setResizable (true, false);
@@ -170,6 +172,7 @@ SparkEditor::~SparkEditor()
     for (auto* parameter : processor.getParameters())
         parameter->removeListener (this);
     processor.removeSurfaceListener (this);
+    processor.getMidiLearn().onStateChange = nullptr;
     if (processor.getMidiLearn().getState() != MidiLearnManager::State::Idle)
         processor.getMidiLearn().cancel();
     tooltips.setLookAndFeel (nullptr);

@@ -128,9 +128,9 @@ public:
     void removeSurfaceListener (juce::ChangeListener* listener) { surfaceChanges.removeChangeListener (listener); }
 
 private:
-    const EditorFactory editorFactory;
     void setPresetName (const juce::String& name);
 
+    const EditorFactory editorFactory;
     juce::String userPresetName;
     mutable std::mutex presetNameLock;
     juce::AudioProcessorValueTreeState parameters;

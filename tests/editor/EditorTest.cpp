@@ -105,8 +105,7 @@ TEST_F (Editor, EscapeEndsALearnAndOnlyTheLearnedKnobIsHighlightedUntilItIsLearn
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 64), 0);
     learn.processMidi (midi);
     learn.timerCallback();
-    learn.completeLearn (WRTXParams::space);
-    editor.refreshAll();
+    learn.completeLearn (WRTXParams::space);  // the editor hears of it at once
     EXPECT_EQ (learn.getState(), MidiLearnManager::State::Learned);
     EXPECT_FALSE (editor.knobFor (WRTXParams::space)->learning);
     editor.setLearnTarget (WRTXParams::bypass);
