@@ -1,8 +1,10 @@
 // screen-match SCREEN.png EXPECTED.png
-// Finds EXPECTED (a snapshot of the editor) inside SCREEN (a screenshot of a host's window) at its
-// full size, anywhere on the screen. Prints where and how much of it matched; succeeds when at
-// least 97 % of its pixels are within a small tolerance there. A blank window, a generic editor,
-// one at another size or one cropped by its window does not match.
+// Finds EXPECTED (a snapshot of the editor) inside SCREEN (a screenshot of a host's window on an
+// otherwise empty, black screen) at its full size, anywhere on the screen. Succeeds when at least
+// 97 % of its pixels are within a small tolerance there, and the window ends with the editor: a
+// few pixels past its right and bottom edges (beyond a window's thin border) the screen is empty.
+// A blank window, a generic editor, one at another size, one cropped by its window or one in a
+// window larger than itself does not pass.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -77,7 +79,24 @@ int main (int argc, char** argv)
             matching += near (screen.getPixelAt (best.x + x, best.y + y), expected.getPixelAt (x, y)) ? 1 : 0;
     const auto fraction = static_cast<double> (matching) / (static_cast<double> (expected.getWidth()) * expected.getHeight());
 
+    // Past the editor's right and bottom edges, beyond a window border of up to 7 pixels.
+    constexpr int beyond = 8;
+    int outside = 0, empty = 0;
+    const auto look = [&] (int x, int y)
+    {
+        if (x < 0 || y < 0 || x >= screen.getWidth() || y >= screen.getHeight())
+            return;
+        ++outside;
+        empty += screen.getPixelAt (x, y).getBrightness() < 0.05f ? 1 : 0;
+    };
+    for (int y = best.y; y < best.y + expected.getHeight(); ++y)
+        look (best.x + expected.getWidth() - 1 + beyond, y);
+    for (int x = best.x; x < best.x + expected.getWidth(); ++x)
+        look (x, best.y + expected.getHeight() - 1 + beyond);
+    const auto windowEnds = outside == 0 || empty >= outside * 95 / 100;
+
     std::cout << "best place " << best.x << "," << best.y << " (" << expected.getWidth() << " x " << expected.getHeight()
-              << "): " << juce::String (100.0 * fraction, 2) << " % of the pixels match\n";
-    return fraction >= required ? 0 : 1;
+              << "): " << juce::String (100.0 * fraction, 2) << " % of the pixels match; the window "
+              << (windowEnds ? "ends with the editor" : "goes on past the editor") << "\n";
+    return fraction >= required && windowEnds ? 0 : 1;
 }
