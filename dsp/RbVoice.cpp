@@ -49,6 +49,12 @@ double RbVoice::quantizeRatio (double ratio) noexcept
     return std::round (clamped * 8192.0) / 8192.0;
 }
 
+double RbVoice::ratioForSemitones (double semitones) noexcept
+{
+    const auto r = std::abs (semitones) < 0.0001 ? 1.0 - 1.0 / 8192.0 : std::exp2 (semitones / 12.0);
+    return quantizeRatio (r);
+}
+
 int RbVoice::optionsFor (bool isLive) noexcept
 {
     return LiveShifter::optionFormantPreserved | LiveShifter::optionChannelsTogether

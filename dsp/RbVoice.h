@@ -38,6 +38,10 @@ public:
     /** Clamps a ratio to 0.125..8 and rounds it to a multiple of 1/8192, halves away from zero. */
     static double quantizeRatio (double ratio) noexcept;
 
+    /** A shift in semitones as the quantized ratio the voice is given; never exactly unison (the
+        shifter's bypass would change its delay). */
+    static double ratioForSemitones (double semitones) noexcept;
+
     /** The shifter's option word: formants preserved, channels together, medium window unless live. */
     static int optionsFor (bool live) noexcept;
 

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
-#include <mutex>
 
 namespace voicing = wrtx::voicing;
 
@@ -28,30 +26,10 @@ namespace
     // Live shifter settings: its window is 0.04 s of the rate (parameter 2), its pitch parameter 1.
     constexpr int glitchNote = 0, glitchTrim = 1, glitchTighten = 2, glitchFeedback = 3, glitchDryWet = 4;
 
-    struct ShiftDelayCache
-    {
-        std::mutex mutex;
-        std::map<long, std::vector<float>> delays;
-        int measurements = 0;
-    };
-
-    ShiftDelayCache& shiftDelayCache()
-    {
-        static ShiftDelayCache cache;
-        return cache;
-    }
-
     float gainFromDb (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
 
     bool audible (const wrtx::LinearSmoother& s) noexcept { return s.isSmoothing() || s.getCurrentValue() != 0.0f; }
 
-    // Whole semitones to a quantized pitch ratio, never exactly unison (the shifter's bypass would
-    // change its delay).
-    double ratioForSemitones (double total) noexcept
-    {
-        const auto r = std::abs (total) < 0.0001 ? 1.0 - 1.0 / 8192.0 : std::exp2 (total / 12.0);
-        return wrtx::RbVoice::quantizeRatio (r);
-    }
 } // namespace
 
 GhostEngine::GhostEngine()
@@ -81,7 +59,7 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     voice.prepare (sampleRate, 1, false);
     voiceLatency = voice.measuredDelay;
 
-    shiftDelays = measureShiftDelays (sampleRate);
+    shiftDelays = wrtx::ShiftDelays::measuredFor (sampleRate);
 
     bridge.prepare (sampleRate, maxBlock, 1, wrtx::WarpsHost::vocoderDelay(), false);
     vocoderLatency = bridge.latency();
@@ -255,138 +233,9 @@ void GhostEngine::reset()
 }
 
 //==============================================================================
-std::vector<float> GhostEngine::measureShiftDelays (double rate)
-{
-    auto& cache = shiftDelayCache();
-    const std::lock_guard lock (cache.mutex);
-
-    const auto key = std::lrint (rate);
-    if (const auto found = cache.delays.find (key); found != cache.delays.end())
-        return found->second;
-
-    // A 150 Hz buzz in three bursts, coloured like a vowel.
-    const auto lead = static_cast<int> (0.2 * rate);
-    const auto burst = static_cast<int> (0.25 * rate);
-    const auto total = lead + 6 * burst;
-    std::vector<float> signal (static_cast<size_t> (total), 0.0f);
-    {
-        double phase = 0.0;
-        float lowPassed = 0.0f;
-        const auto a = static_cast<float> (std::exp (-2.0 * M_PI * 1500.0 / rate));
-        const auto fadeLength = 0.002 * rate;
-        for (int b = 0; b < 3; ++b)
-        {
-            const auto start = lead + 2 * b * burst;
-            for (int j = 0; j < burst; ++j)
-            {
-                phase += 150.0 / rate;
-                auto pulse = 0.0f;
-                if (phase >= 1.0)
-                {
-                    phase -= 1.0;
-                    pulse = 1.0f;
-                }
-                lowPassed = pulse * (1.0f - a) + lowPassed * a;
-                signal[static_cast<size_t> (start + j)] = lowPassed * 4.0f * static_cast<float> (std::min (1.0, j / fadeLength));
-            }
-        }
-    }
-    {
-        std::vector<float> vowel (signal.size(), 0.0f);
-        const std::pair<float, float> formants[] { { 730.0f, 1.0f }, { 1090.0f, 0.6f }, { 2440.0f, 0.3f } };
-        for (const auto& [hz, weight] : formants)
-        {
-            juce::dsp::IIR::Filter<float> band (juce::dsp::IIR::Coefficients<float>::makeBandPass (rate, hz, 6.0f));
-            for (size_t i = 0; i < signal.size(); ++i)
-                vowel[i] += weight * band.processSample (signal[i]);
-        }
-        signal = std::move (vowel);
-    }
-
-    const auto step = std::max (1, static_cast<int> (0.001 * rate));
-
-    auto measure = [&] (int semitones)
-    {
-        wrtx::RbVoice probe;
-        probe.prepare (rate, 1, false);
-        const auto ratio = ratioForSemitones (semitones);
-        probe.pitchRatio = probe.targetRatio = ratio;
-        probe.formantScale = 1.0;
-        probe.shifter->setFormantScale (1.0);
-
-        std::vector<float> out (signal.size()), spare (signal.size());
-        for (int start = 0; start < total; start += 128)
-        {
-            const auto count = std::min (128, total - start);
-            const float* in[] { signal.data() + start, signal.data() + start };
-            float* y[] { out.data() + start, spare.data() + start };
-            probe.process (in, y, count, true);
-        }
-
-        std::vector<double> energy (out.size() + 1, 0.0);
-        for (size_t i = 0; i < out.size(); ++i)
-            energy[i + 1] = energy[i] + static_cast<double> (out[i]) * static_cast<double> (out[i]);
-        auto window = [&] (int k)
-        {
-            return energy[static_cast<size_t> (std::min (k + step, total))] - energy[static_cast<size_t> (std::min (k, total))];
-        };
-
-        double delays = 0.0;
-        for (int b = 0; b < 3; ++b)
-        {
-            const auto onsetAt = lead + 2 * b * burst;
-            const auto expected = onsetAt + probe.measuredDelay;
-            const auto lo = expected - burst / 2;
-            const auto hi = std::min (expected + burst, total - step);
-            auto onset = lo;
-            if (lo < hi)
-            {
-                double largest = 0.0;
-                for (int k = std::max (0, lo); k < hi; ++k)
-                    largest = std::max (largest, window (k));
-                onset = hi;
-                for (int k = std::max (0, lo); k < hi; ++k)
-                {
-                    if (window (k) >= 0.01 * largest)
-                    {
-                        onset = k;
-                        break;
-                    }
-                }
-            }
-            delays += onset - onsetAt;
-        }
-        return static_cast<float> (delays / 3.0);
-    };
-
-    const auto base = measure (0);
-    std::vector<float> result;
-    for (int s = -8; s <= 7; ++s)
-        result.push_back (measure (s) - base);
-
-    cache.delays[key] = result;
-    ++cache.measurements;
-    return result;
-}
-
-int GhostEngine::shiftDelayMeasurementsRun()
-{
-    auto& cache = shiftDelayCache();
-    const std::lock_guard lock (cache.mutex);
-    return cache.measurements;
-}
-
 float GhostEngine::shiftDelayFor (double semitones) const noexcept
 {
-    if (shiftDelays.empty())
-        return 0.0f;
-
-    const auto last = static_cast<int> (shiftDelays.size()) - 1;
-    const auto e = semitones < -8.0 ? 0.0 : std::min (7.0, semitones) + 8.0;
-    const auto i = std::min (static_cast<int> (std::floor (e)), last);
-    const auto j = std::min (i + 1, last);
-    const auto a = shiftDelays[static_cast<size_t> (i)], b = shiftDelays[static_cast<size_t> (j)];
-    return a + (b - a) * static_cast<float> (e - i);
+    return shiftDelays.at (semitones);
 }
 
 //==============================================================================
@@ -801,7 +650,7 @@ void GhostEngine::pitchStage (int n, const GhostSettings& settings) noexcept
             continue;
         }
 
-        const auto ratio = ratioForSemitones (total);
+        const auto ratio = wrtx::RbVoice::ratioForSemitones (total);
         voice.pitchRatio = voice.targetRatio = ratio;
         const auto formant = std::clamp (std::exp2 (v / 12.0) * formantRatio / std::max (0.01, ratio), 0.25, 4.0);
         voice.formantScale = formant;

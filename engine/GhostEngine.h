@@ -9,6 +9,7 @@
 #include "dsp/warps/WarpsBridge.h"
 #include "engine/GhostSettings.h"
 #include "engine/LoudnessMeter.h"
+#include "engine/ShiftDelays.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -48,13 +49,7 @@ public:
     /** Switches between the normal and the live timing. */
     void applyLive (bool on) noexcept;
 
-    /** The pitch voice's extra delay per semitone, -8 ... +7, measured once per rate per process. */
-    static std::vector<float> measureShiftDelays (double sampleRate);
-
-    /** How many shift-delay measurements this process has run (one per rate). */
-    static int shiftDelayMeasurementsRun();
-
-    /** The extra delay for a shift, interpolated between whole semitones and held beyond -8 and +7. */
+    /** The pitch voice's extra delay for a shift (ShiftDelays, measured for the prepared rate). */
     float shiftDelayFor (double semitones) const noexcept;
 
     /** 2 s at the rate, rounded half away from zero, or the cap when it is positive and smaller. */
@@ -75,7 +70,7 @@ public:
     bool isBreathRunning() const noexcept { return breathRunning; }
     float getAutoGain() const noexcept { return autoGain; }
     double getFormantRatio() const noexcept { return formantRatio; }
-    const std::vector<float>& getShiftDelays() const noexcept { return shiftDelays; }
+    const wrtx::ShiftDelays& getShiftDelays() const noexcept { return shiftDelays; }
 
     /** Told the length of every chunk as it starts; lets a test see how blocks are cut. */
     std::function<void (int)> chunkObserver;
@@ -164,7 +159,7 @@ private:
     // Swell.
     wrtx::SwellVerb swell;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> swellDelay;
-    std::vector<float> shiftDelays;
+    wrtx::ShiftDelays shiftDelays;
     float shiftDelayNow = 0.0f, shiftDelayTarget = 0.0f;
     std::array<double, 16> pitchTrace {};
     bool shiftStarted = false;

@@ -340,16 +340,16 @@ TEST (GhostEngine, LiveModeFadesOutWarmsTheShifterAndDropsTheLatency)
 
 TEST (GhostEngine, ShiftDelaysAreMeasuredOncePerRateAndInterpolated)
 {
-    const auto before = GhostEngine::shiftDelayMeasurementsRun();
+    const auto before = wrtx::ShiftDelays::measurementsRun();
     GhostEngine first, second, third;
     first.prepare (32000.0, 512, 1, {});
     second.prepare (32000.0, 512, 1, {});
-    EXPECT_EQ (GhostEngine::shiftDelayMeasurementsRun(), before + 1);
+    EXPECT_EQ (wrtx::ShiftDelays::measurementsRun(), before + 1);
     third.prepare (24000.0, 512, 1, {});
-    EXPECT_EQ (GhostEngine::shiftDelayMeasurementsRun(), before + 2);
+    EXPECT_EQ (wrtx::ShiftDelays::measurementsRun(), before + 2);
 
-    ASSERT_EQ (first.getShiftDelays().size(), 16u);
-    EXPECT_EQ (first.getShiftDelays(), second.getShiftDelays());
+    ASSERT_EQ (first.getShiftDelays().table().size(), 16u);
+    EXPECT_EQ (first.getShiftDelays().table(), second.getShiftDelays().table());
     EXPECT_EQ (first.shiftDelayFor (0.0), 0.0f);
     EXPECT_EQ (first.shiftDelayFor (-12.0), first.shiftDelayFor (-8.0));
     EXPECT_EQ (first.shiftDelayFor (10.0), first.shiftDelayFor (7.0));
