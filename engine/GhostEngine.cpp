@@ -425,9 +425,6 @@ void GhostEngine::process (juce::AudioBuffer<float>& buffer, const GhostSettings
     {
         const auto len = std::min (maxBlock, numSamples - offset);
 
-        if (chunkObserver)
-            chunkObserver (len);
-
         runChunk (left + offset, right != nullptr ? right + offset : nullptr, len, settings);
         offset += len;
     }

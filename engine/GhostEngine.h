@@ -16,7 +16,6 @@
 
 #include <array>
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -71,9 +70,6 @@ public:
     float getAutoGain() const noexcept { return autoGain; }
     double getFormantRatio() const noexcept { return formantRatio; }
     const wrtx::ShiftDelays& getShiftDelays() const noexcept { return shiftDelays; }
-
-    /** Told the length of every chunk as it starts; lets a test see how blocks are cut. */
-    std::function<void (int)> chunkObserver;
 
     // Peak magnitudes since the editor last took them (it exchanges each with 0).
     std::array<std::atomic<float>, 2> inputPeak { 0.0f, 0.0f };

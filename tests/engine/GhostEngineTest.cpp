@@ -68,7 +68,6 @@ namespace
     {
         static GhostEngine engine;
         engine.latencyCap = 0;
-        engine.chunkObserver = nullptr;
         engine.prepare (rate, block, channels, settings);
         return engine;
     }
@@ -114,14 +113,32 @@ TEST (GhostEngine, LatencyIsTwoSecondsUnlessCappedAndTheSwellGetsWhatTheOtherDel
 
 TEST (GhostEngine, AHostBlockIsCutIntoChunksOfThePreparedSize)
 {
-    auto& engine = preparedEngine (48000.0, 256, 2);
-    std::vector<int> chunks;
-    engine.chunkObserver = [&] (int length) { chunks.push_back (length); };
+    // A 1000-sample block on an engine prepared for 256 is run as chunks of 256, 256, 256 and 232:
+    // exactly what the same audio handed in host blocks of those sizes gives (and, under the
+    // address sanitizer, nothing written past the prepared buffers).
+    GhostSettings settings;
+    settings.live = true;  // the sound straight away, no two seconds of silence first
+    const auto signal = phrases (2, 4000, 48000.0, 5);
 
-    auto block = silence (2, 1000);
-    engine.process (block, {});
-    EXPECT_EQ (chunks, (std::vector<int> { 256, 256, 256, 232 }));
-    engine.chunkObserver = nullptr;
+    auto& engine = preparedEngine (48000.0, 256, 2, settings);
+    const auto whole = runThrough (engine, signal, 1000, settings);
+    engine.prepare (48000.0, 256, 2, settings);
+    auto chunked = signal;
+    for (int start = 0; start < 4000; start += 1000)
+        for (const auto& [offset, length] : { std::pair { 0, 256 }, { 256, 256 }, { 512, 256 }, { 768, 232 } })
+        {
+            juce::AudioBuffer<float> block (chunked.getArrayOfWritePointers(), 2, start + offset, length);
+            engine.process (block, settings);
+        }
+
+    double energy = 0.0;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 4000; ++i)
+        {
+            ASSERT_EQ (whole.getSample (ch, i), chunked.getSample (ch, i)) << "channel " << ch << ", sample " << i;
+            energy += static_cast<double> (whole.getSample (ch, i)) * static_cast<double> (whole.getSample (ch, i));
+        }
+    EXPECT_GT (energy, 1.0);  // the voice came through
 }
 
 TEST (GhostEngine, AtMixZeroTheOutputIsTheInputDelayedByTheTotalLatencyTimesInput)
