@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace voicing = wrtx::voicing;
 
 namespace
 {
@@ -21,7 +20,6 @@ namespace
     constexpr float wetCeiling = 0.8912509f;       // -1 dBFS
     constexpr float breathBelowVoice = 0.5011872f; // -6 dB
     constexpr float ringLevel = 0.5807644f;
-    constexpr float restlessRing = 0.18f;
 
     // Live shifter settings: its window is 0.04 s of the rate (parameter 2), its pitch parameter 1.
     constexpr int glitchNote = 0, glitchTrim = 1, glitchTighten = 2, glitchFeedback = 3, glitchDryWet = 4;
@@ -119,12 +117,10 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
         ring->setParameter (3, 1.0f);
     }
 
-    const auto s = voicing::driftSemitones (settings.drift, settings.type);
-    shiftDelayNow = shiftDelayFor (static_cast<double> (s));
+    const auto first = wrtx::BlockTargets::from (settings);
+    shiftDelayNow = shiftDelayFor (static_cast<double> (first.semitones));
     shiftDelayRounded = 16 * static_cast<int> (std::nearbyint (shiftDelayNow / 16.0f));
-    swell.prepare (sampleRate, maxBlock,
-                   { std::max (1, swellLookahead - shiftDelayRounded),
-                     static_cast<int> (std::nearbyint (std::clamp (settings.haunt, 0.0f, 1.0f) * 100.0f)) });
+    swell.prepare (sampleRate, maxBlock, { std::max (1, swellLookahead - shiftDelayRounded), first.swellAmount });
 
     hall.prepare (sampleRate);
     hall.setShape (1.0f, 0.0f, hallHighCut, 0.0f);
@@ -281,33 +277,41 @@ void GhostEngine::applyLive (bool on) noexcept
 }
 
 //==============================================================================
-void GhostEngine::snapTargets (const GhostSettings& settings, float breathTarget, float ringAmount) noexcept
+void GhostEngine::applyTargets (const wrtx::BlockTargets& t, bool snap) noexcept
 {
-    const auto t = std::clamp (settings.type, 0, 3);
-    const auto h = std::clamp (settings.haunt, 0.0f, 1.0f);
+    const auto set = [snap] (wrtx::LinearSmoother& smoother, float value)
+    {
+        if (snap)
+            smoother.setCurrentAndTargetValue (value);
+        else
+            smoother.setTargetValue (value);
+    };
+    set (smooth.inputGain, t.inputGain);
+    set (smooth.outputGain, t.outputGain);
+    set (smooth.engage, t.engage);
+    set (smooth.swellGain, t.swellGain);
+    set (smooth.ringMix, t.ringMix);
+    set (smooth.hallMix, t.hallMix);
+    set (smooth.hallTrim, t.hallTrim);
+    set (smooth.mixAmount, t.mix);
+    set (smooth.hauntTrim, t.hauntTrim);
+    set (smooth.semitones, t.semitones);
+    set (smooth.wobble, t.wobble);
+}
 
-    smooth.inputGain.setCurrentAndTargetValue (gainFromDb (settings.inputDb));
-    smooth.outputGain.setCurrentAndTargetValue (gainFromDb (settings.outputDb));
-    smooth.engage.setCurrentAndTargetValue (settings.bypass ? 0.0f : 1.0f);
+void GhostEngine::snapTargets (const wrtx::BlockTargets& t, bool liveRequested) noexcept
+{
+    applyTargets (t, true);
     smooth.liveFade.setCurrentAndTargetValue (1.0f);
     smooth.unmuteGain.setCurrentAndTargetValue (1.0f);
-    const auto moves = voicing::driftSemitones (settings.drift, t) != 0.0f || voicing::wobbleDepth (settings.drift) != 0.0f;
-    smooth.voiceActive.setCurrentAndTargetValue (moves ? 1.0f : 0.0f);
-    smooth.swellGain.setCurrentAndTargetValue (2.0f * h);
-    smooth.breathGain.setCurrentAndTargetValue (breathTarget);
-    smooth.ringMix.setCurrentAndTargetValue (ringAmount);
-    smooth.hallMix.setCurrentAndTargetValue (voicing::hallWet (settings.space, t));
-    smooth.hallTrim.setCurrentAndTargetValue (std::sqrt (5.0f / std::max (0.5f, static_cast<float> (voicing::hallSeconds (settings.space, t)))));
-    smooth.mixAmount.setCurrentAndTargetValue (std::clamp (settings.mix, 0.0f, 1.0f));
-    smooth.hauntTrim.setCurrentAndTargetValue (std::sqrt (1.095f / (1.0f + 0.095f * (2.0f * h) * (2.0f * h))));
-    smooth.semitones.setCurrentAndTargetValue (voicing::driftSemitones (settings.drift, t));
-    smooth.wobble.setCurrentAndTargetValue (voicing::wobbleDepth (settings.drift));
+    smooth.voiceActive.setCurrentAndTargetValue (t.voiceMoves ? 1.0f : 0.0f);
+    smooth.breathGain.setCurrentAndTargetValue (t.breathGain);
 
-    live = settings.live;
+    live = liveRequested;
     liveSwitchPending = false;
-    breathRunning = breathTarget > 0.0f;
+    breathRunning = t.breathGain > 0.0f;
     breathHold = 0;
-    glitchArmed = settings.live;
+    glitchArmed = liveRequested;
     glitchWarm = glitchArmed ? glitchWarmNeeded : 0;
     liveMute = 0;
     swellRunning = hallRunning = true;
@@ -336,25 +340,14 @@ void GhostEngine::updateLiveBookkeeping (bool liveRequested) noexcept
 
 void GhostEngine::setBlockTargets (const GhostSettings& settings) noexcept
 {
-    const auto t = std::clamp (settings.type, 0, 3);
-    const auto h = std::clamp (settings.haunt, 0.0f, 1.0f);
-    const auto w = std::clamp (settings.whisper, 0.0f, 1.0f);
-    const auto x = settings.drift, y = settings.space;
-    const auto hallLength = voicing::hallSeconds (y, t);
-    const auto ringAmount = t == static_cast<int> (voicing::Type::Restless) ? restlessRing : 0.0f;
-    const auto eqAmount = w <= 0.5f ? 2.0f * w : w + 0.5f;
-    const auto breathTarget = w <= 0.5f ? 0.0f : 2.0f * (w - 0.5f);
-
+    targets = wrtx::BlockTargets::from (settings);
     if (! started)
-        snapTargets (settings, breathTarget, ringAmount);
-
-    smooth.inputGain.setTargetValue (gainFromDb (settings.inputDb));
-    smooth.outputGain.setTargetValue (gainFromDb (settings.outputDb));
-    smooth.engage.setTargetValue (settings.bypass ? 0.0f : 1.0f);
-    smooth.swellGain.setTargetValue (2.0f * h);
+        snapTargets (targets, settings.live);
+    applyTargets (targets, false);
 
     // The breath layer runs 50 ms at zero gain before it fades in, so its modulator has settled,
     // and stops being computed only once it has faded out.
+    const auto breathTarget = targets.breathGain;
     if (breathTarget > 0.0f && ! breathRunning)
     {
         breathRunning = true;
@@ -364,36 +357,26 @@ void GhostEngine::setBlockTargets (const GhostSettings& settings) noexcept
     if (breathTarget == 0.0f && breathRunning && ! smooth.breathGain.isSmoothing() && smooth.breathGain.getCurrentValue() == 0.0f)
         breathRunning = false;
 
-    smooth.ringMix.setTargetValue (ringAmount);
-    smooth.hallMix.setTargetValue (voicing::hallWet (y, t));
-    smooth.hallTrim.setTargetValue (std::sqrt (5.0f / std::max (0.5f, static_cast<float> (hallLength))));
-    smooth.mixAmount.setTargetValue (std::clamp (settings.mix, 0.0f, 1.0f));
-    smooth.hauntTrim.setTargetValue (std::sqrt (1.095f / (1.0f + 0.095f * (2.0f * h) * (2.0f * h))));
-    smooth.semitones.setTargetValue (voicing::driftSemitones (x, t));
-    smooth.wobble.setTargetValue (voicing::wobbleDepth (x));
-
-    const auto s = static_cast<double> (voicing::driftSemitones (x, t));
-    formantRatio = t == static_cast<int> (voicing::Type::Banshee) ? std::pow (static_cast<double> (1.15f), s / 3.0)
-                                                                   : std::exp2 (s / 12.0);
+    formantRatio = targets.formantRatio;
 
     updateLiveBookkeeping (settings.live);
 
-    const auto target = shiftDelayFor (s);
+    const auto target = shiftDelayFor (static_cast<double> (targets.semitones));
     if (! shiftStarted)
         shiftDelayNow = target;
     shiftDelayTarget = target;
     shiftStarted = true;
     shiftDelayRounded = 16 * static_cast<int> (std::nearbyint (target / 16.0f));
-    swell.request ({ std::max (1, swellLookahead - shiftDelayRounded), static_cast<int> (std::nearbyint (100.0f * h)) });
+    swell.request ({ std::max (1, swellLookahead - shiftDelayRounded), targets.swellAmount });
 
-    const auto decay = orveldsp::HallReverb::decayForSeconds (static_cast<float> (hallLength));
+    const auto decay = orveldsp::HallReverb::decayForSeconds (static_cast<float> (targets.hallSeconds));
     if (std::abs (decay - lastHallDecay) > 0.0001f)
     {
         hall.setDecay (decay);
         lastHallDecay = decay;
     }
 
-    designEq (eqAmount);
+    designEq (targets.eqAmount);
 }
 
 //==============================================================================
@@ -460,7 +443,7 @@ void GhostEngine::runChunk (float* left, float* right, int n, const GhostSetting
     gateStage (n);
     whisperStage (n);
     breathStage (n);
-    pitchStage (n, settings);
+    pitchStage (n);
     ringStage (n);
     swellStage (n);
     hallStage (n);
@@ -610,10 +593,9 @@ void GhostEngine::feedLiveShifter (int o, int k, double total, bool useOutput) n
     }
 }
 
-void GhostEngine::pitchStage (int n, const GhostSettings& settings) noexcept
+void GhostEngine::pitchStage (int n) noexcept
 {
-    const auto type = std::clamp (settings.type, 0, 3);
-    const auto moves = voicing::driftSemitones (settings.drift, type) != 0.0f || voicing::wobbleDepth (settings.drift) != 0.0f;
+    const auto moves = targets.voiceMoves;
 
     for (int o = 0; o < n; o += subBlock)
     {

@@ -7,6 +7,7 @@
 #include "dsp/SwellVerb.h"
 #include "dsp/airwindows/Effect.h"
 #include "dsp/warps/WarpsBridge.h"
+#include "engine/BlockTargets.h"
 #include "engine/GhostSettings.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/ShiftDelays.h"
@@ -88,7 +89,8 @@ public:
 
 private:
     void setBlockTargets (const GhostSettings& settings) noexcept;
-    void snapTargets (const GhostSettings& settings, float breathTarget, float ring) noexcept;
+    void applyTargets (const wrtx::BlockTargets& targets, bool snap) noexcept;
+    void snapTargets (const wrtx::BlockTargets& targets, bool liveRequested) noexcept;
     void updateLiveBookkeeping (bool liveRequested) noexcept;
     void runChunk (float* left, float* right, int n, const GhostSettings& settings) noexcept;
 
@@ -96,7 +98,7 @@ private:
     void gateStage (int n) noexcept;
     void whisperStage (int n) noexcept;
     void breathStage (int n) noexcept;
-    void pitchStage (int n, const GhostSettings& settings) noexcept;
+    void pitchStage (int n) noexcept;
     void feedLiveShifter (int offset, int k, double totalSemitones, bool useOutput) noexcept;
     void ringStage (int n) noexcept;
     void swellStage (int n) noexcept;
@@ -175,7 +177,8 @@ private:
     std::vector<float> dryL, dryR, voiceIn, muteGain, voiceBreath, voicePath, breathBuf,
         swellL, swellR, hallL, hallR, scratchL, scratchR;
 
-    // Voicing.
+    // Voicing: what this block's settings ask for.
+    wrtx::BlockTargets targets;
     double formantRatio = 1.0;
 
     // Breath level.
