@@ -12,7 +12,7 @@
 namespace wrtx::testing
 {
 
-/** A processor and the GUI, with the home folder moved to a fresh temporary one so that the
+/** A processor, with the home folder moved to a fresh temporary one so that the
     window-size file the editor reads and writes is the test's own. */
 class EditorFixture : public ::testing::Test
 {
@@ -22,7 +22,6 @@ protected:
         home = juce::File::createTempFile ("home");
         ASSERT_TRUE (home.createDirectory());
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        ensureGui();
     }
 
     void TearDown() override { home.deleteRecursively(); }

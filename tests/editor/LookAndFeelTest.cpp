@@ -9,7 +9,6 @@ namespace
     class LookAndFeelTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { wrtx::testing::ensureGui(); }
         spark::LookAndFeel look { spark::Fonts() };
     };
 }

@@ -13,7 +13,6 @@ namespace
     class KeysTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { wrtx::testing::ensureGui(); }
         spark::Fonts fonts;
         sparkkit::KitFonts kitFonts;
     };

@@ -31,7 +31,6 @@ namespace
     class KnobTest : public ::testing::Test
     {
     protected:
-        void SetUp() override { wrtx::testing::ensureGui(); }
         sparkkit::KitFonts fonts;
     };
 }

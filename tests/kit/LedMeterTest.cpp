@@ -10,7 +10,6 @@ namespace
     protected:
         void SetUp() override
         {
-            wrtx::testing::ensureGui();
             meter.setSize (120, 56);
         }
         spark::Fonts fonts;
