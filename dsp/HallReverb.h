@@ -20,6 +20,14 @@ public:
     /** Each value clamped to 0..1 and applied only when it changed. */
     void setShape (float size, float tone, float highCut, float lowCut) noexcept;
 
+    /** The high cut of the voice's halls (the engine's and the swell's): 8000 Hz on the control's
+        curve, so that the long tails stay dark behind the voice. */
+    static constexpr float voiceHighCut = 0.59053034f;
+
+    /** The shape both of the voice's halls use: the largest size, the strongest loop damping, the
+        voice's high cut and a low cut at 10 Hz. */
+    void setVoiceShape() noexcept { setShape (1.0f, 0.0f, voiceHighCut, 0.0f); }
+
     /** Decay setting 0..1, applied only when it changed. */
     void setDecay (float decay) noexcept;
 

@@ -8,7 +8,6 @@ namespace wrtx
 
 namespace
 {
-    constexpr float engineHighCut = 0.59053034f;
     constexpr int renderPiece = 4096;
     constexpr int loaderPollMilliseconds = 10;
 } // namespace
@@ -35,7 +34,7 @@ juce::AudioBuffer<float> SwellVerb::hallResponse (double rate, const SwellShape&
         count = std::max (2, shape.length + 1);
 
     hall.prepare (rate);
-    hall.setShape (1.0f, 0.0f, engineHighCut, 0.0f);
+    hall.setVoiceShape();
 
     // A reverberation time a little longer than the swell, so that its tail has died when the voice comes.
     const auto n = swellLength (rate, shape);

@@ -15,11 +15,17 @@ namespace
     constexpr double twoPi = 6.283185307179586;
     constexpr double halfPi = 1.5707963267948966;
 
-    constexpr float hallHighCut = 0.59053034f;
+    // The wet path's fixed gain, -0.9 dB: with the level match it brings the processed voice to
+    // the dry voice's loudness.
     constexpr float wetTrim = 0.90157115f;
-    constexpr float wetCeiling = 0.8912509f;       // -1 dBFS
-    constexpr float breathBelowVoice = 0.5011872f; // -6 dB
+    constexpr float wetCeiling = 0.8912509f;        // -1 dBFS: the wet side never goes above it
+    constexpr float breathBelowVoice = 0.5011872f;  // -6 dB: the breath under the voice it follows
+    // The ring modulator's output brought to the voice's level (-4.7 dB), so that Restless's
+    // blend changes the colour, not the loudness.
     constexpr float ringLevel = 0.5807644f;
+
+    // The level match never moves the wet more than 9 dB either way.
+    constexpr double levelMatchLowest = 0.35481343, levelMatchHighest = 2.8183827;
 
     // Live shifter settings: its window is 0.04 s of the rate (parameter 2), its pitch parameter 1.
     constexpr int glitchNote = 0, glitchTrim = 1, glitchTighten = 2, glitchFeedback = 3, glitchDryWet = 4;
@@ -123,7 +129,7 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     swell.prepare (sampleRate, maxBlock, { std::max (1, swellLookahead - shiftDelayRounded), first.swellAmount });
 
     hall.prepare (sampleRate);
-    hall.setShape (1.0f, 0.0f, hallHighCut, 0.0f);
+    hall.setVoiceShape();
     lastHallDecay = -1.0f;
 
     outputHighPass.prepare (stereo);
@@ -204,14 +210,14 @@ void GhostEngine::reset()
     wetPowerCount = 0.0;
     autoGainTarget = 1.0f;
     autoGainValid = false;
-    autoGain = 1.2589254f;
+    autoGain = levelMatchStart;
 
     swell.reset();
     swellDelay.reset();
     shiftStarted = false;
 
     hall.prepare (sampleRate);
-    hall.setShape (1.0f, 0.0f, hallHighCut, 0.0f);
+    hall.setVoiceShape();
     lastHallDecay = -1.0f;
 
     hallPredelay.reset();
@@ -806,7 +812,7 @@ void GhostEngine::outputStage (float* left, float* right, int n, const GhostSett
 
             if (wetPower[0] > 1e-12 && wetPower[1] > 1e-12)
             {
-                autoGainTarget = static_cast<float> (std::clamp (std::sqrt (wetPower[0] / wetPower[1]), 0.35481343, 2.8183827));
+                autoGainTarget = static_cast<float> (std::clamp (std::sqrt (wetPower[0] / wetPower[1]), levelMatchLowest, levelMatchHighest));
                 autoGainValid = true;
             }
         }

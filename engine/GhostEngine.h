@@ -196,7 +196,10 @@ private:
     std::array<double, 2> wetPower {};
     double wetPowerCount = 0.0;
     double wetPowerMinRate = 0.0;
-    float autoGain = 1.2589254f;
+    // The level match starts at +2 dB: about what the wet path loses, before the first phrase
+    // has been measured.
+    static constexpr float levelMatchStart = 1.2589254f;
+    float autoGain = levelMatchStart;
     float autoGainCoef = 0.0f;
     float autoGainTarget = 1.0f;
     bool autoGainValid = false;
