@@ -12,9 +12,29 @@ double Engine::coefficientFor (double rate, double milliseconds) noexcept
     return std::pow (kPowBase, kOne / (kMsToS * rate * milliseconds));
 }
 
+void Engine::timeConstantsFor (double rate) noexcept
+{
+    attackTarget = coefficientFor (rate, kAttackMs);
+    releaseTarget = coefficientFor (rate, releaseMs);
+    holdTarget = static_cast<int> (kHoldSecs * rate);
+}
+
+void Engine::configure (double thresholdControl, double releaseMilliseconds, double filterControlValue, double mix, int gateMode) noexcept
+{
+    threshold = thresholdControl;
+    releaseMs = releaseMilliseconds;
+    if (filterControl != filterControlValue)
+        filterReady = false;
+    filterControl = filterControlValue;
+    mixPercent = mix;
+    mode = gateMode;
+    timeConstantsFor (sampleRate);
+}
+
 void Engine::resetFor (double rate) noexcept
 {
     sampleRate = rate;
+    timeConstantsFor (rate);
     holdLength = static_cast<int> (kHoldSecs * rate);
     envelope = 0.0;
     holdCount = 0;
@@ -52,11 +72,11 @@ void Engine::process (const double* in1, const double* in2, double* out1, double
         filterReady = true;
     }
 
-    const auto attack = coefficientFor (sampleRate, kAttackMs);
-    const auto release = coefficientFor (sampleRate, releaseMs);
+    const auto attack = attackTarget;
+    const auto release = releaseTarget;
     const auto mix = mixPercent / kHundred;
     const auto newThreshold = threshold - kHundred;
-    const auto newHoldLength = static_cast<int> (kHoldSecs * sampleRate);
+    const auto newHoldLength = holdTarget;
 
     const double* inputs[] { in1, in2 };
     double* outputs[] { out1, out2 };

@@ -45,6 +45,11 @@ struct Engine
     /** Restarts the detector and filters for a sample rate; the controls keep their values. */
     void resetFor (double rate) noexcept;
 
+    /** Sets all the controls at once and works out what follows from them (the band filter's
+        coefficients at the next call, the detector's time constants now), so that a caller that
+        keeps its settings pays for them once, not on every call. */
+    void configure (double thresholdControl, double releaseMilliseconds, double filterControlValue, double mix, int gateMode) noexcept;
+
     // Controls, written by the owner between calls.
     double sampleRate = 48000.0;
     double threshold = 0.0;      // the threshold in dB is threshold - 100
@@ -68,6 +73,11 @@ struct Engine
 
 private:
     static double coefficientFor (double rate, double milliseconds) noexcept;
+    void timeConstantsFor (double rate) noexcept;
+
+    // What the controls come to at this rate, taken up one sample into a call.
+    double attackTarget = 0.0, releaseTarget = 0.0;
+    int holdTarget = 480;
 };
 
 } // namespace drgate

@@ -27,6 +27,11 @@ namespace
     // The level match never moves the wet more than 9 dB either way.
     constexpr double levelMatchLowest = 0.35481343, levelMatchHighest = 2.8183827;
 
+    // The gate's settings: a threshold of -55 dB (the control reads dB + 100), a 100 ms release,
+    // the band filter at its lowest (1 Hz: the whole voice), fully gated.
+    constexpr double gateThreshold = 45.0, gateReleaseMs = 100.0, gateFilter = 0.0, gateMix = 100.0;
+    constexpr int gateMode = 1;
+
     // Live shifter settings: its window is 0.04 s of the rate (parameter 2), its pitch parameter 1.
     constexpr int glitchNote = 0, glitchTrim = 1, glitchTighten = 2, glitchFeedback = 3, glitchDryWet = 4;
 
@@ -175,6 +180,7 @@ void GhostEngine::reset()
         return;
 
     gate.resetFor (sampleRate);
+    gate.configure (gateThreshold, gateReleaseMs, gateFilter, gateMix, gateMode);
 
     lowCut.reset();
     for (auto& band : whisperEq)
@@ -487,13 +493,6 @@ void GhostEngine::gateStage (int n) noexcept
     for (int start = 0; start < n; start += subBlock)
     {
         const auto count = std::min (subBlock, n - start);
-
-        gate.threshold = 45.0;
-        gate.releaseMs = 100.0;
-        gate.filterControl = 0.0;
-        gate.mixPercent = 100.0;
-        gate.mode = 1;
-        gate.filterReady = false;
 
         for (int i = 0; i < count; ++i)
             gateIn[0][static_cast<size_t> (i)] = gateIn[1][static_cast<size_t> (i)] = static_cast<double> (voiceIn[static_cast<size_t> (start + i)]);

@@ -11,21 +11,22 @@ namespace
     drgate::Engine engineGate (double rate)
     {
         drgate::Engine gate;
-        gate.threshold = 45.0;
-        gate.filterControl = 0.0;
-        gate.mixPercent = 100.0;
-        gate.mode = 1;
         gate.resetFor (rate);
+        gate.configure (45.0, 100.0, 0.0, 100.0, 1);
         return gate;
     }
 
-    std::vector<double> run (drgate::Engine& gate, const std::vector<double>& input, int piece = 32)
+    std::vector<double> run (drgate::Engine& gate, const std::vector<double>& input, int piece = 32, bool configureEachPiece = false)
     {
         std::vector<double> out1 (input.size()), out2 (input.size());
         for (size_t start = 0; start < input.size(); start += static_cast<size_t> (piece))
         {
             const auto n = static_cast<int> (std::min (static_cast<size_t> (piece), input.size() - start));
-            gate.filterReady = false;  // as the engine does before every piece
+            if (configureEachPiece)
+            {
+                gate.configure (45.0, 100.0, 0.0, 100.0, 1);
+                gate.filterReady = false;  // everything worked out again
+            }
             gate.process (input.data() + start, input.data() + start, out1.data() + start, out2.data() + start, n);
         }
         return out1;
@@ -63,6 +64,15 @@ TEST (Gate, CoefficientsAt48kHzAndTheHoldComeIntoForceWithTheFirstCall)
     EXPECT_NEAR (gate.releaseCoef, 0.99904, 5e-6);
     EXPECT_EQ (gate.ratio, 20.0);
     EXPECT_EQ (gate.thresholdDb, -55.0);
+}
+
+TEST (Gate, SettingsAppliedOnceGiveWhatSettingsAppliedEveryPieceGive)
+{
+    std::vector<double> voice (48000);
+    for (size_t i = 0; i < voice.size(); ++i)
+        voice[i] = (i / 4800) % 2 == 0 ? 0.3 * std::sin (0.07 * static_cast<double> (i)) : 0.0005 * std::sin (0.3 * static_cast<double> (i));
+    auto once = engineGate (48000.0), every = engineGate (48000.0);
+    EXPECT_EQ (run (once, voice), run (every, voice, 32, true));
 }
 
 TEST (Gate, AnEmptyCallChangesNothing)
