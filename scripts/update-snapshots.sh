@@ -10,7 +10,7 @@ cmake --build "$build" --target wraithtone-snapshot >/dev/null
 
 references=tests/editor/references
 "$snapshot" "$references/editor-1x.png"
-"$snapshot" "$references/editor-2x-banshee-live.png" --scale 2 --preset 5 --set live=1 --set bypass=1
+"$snapshot" "$references/editor-2x-banshee-live.png" --scale 2 --preset 5 --set type=1 --set live=1 --set bypass=1
 "$snapshot" "$references/editor-0.75x.png" --scale 0.75 --set mix=0.35 --set haunt=0
 "$snapshot" "$references/editor-1.5x-tooltip.png" --scale 1.5 --tooltip Live
 mkdir -p docs

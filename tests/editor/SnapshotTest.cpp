@@ -16,7 +16,7 @@ namespace
 
     const Reference references[] = {
         { "editor-1x.png", {} },
-        { "editor-2x-banshee-live.png", { "--scale", "2", "--preset", "5", "--set", "live=1", "--set", "bypass=1" } },
+        { "editor-2x-banshee-live.png", { "--scale", "2", "--preset", "5", "--set", "type=1", "--set", "live=1", "--set", "bypass=1" } },
         { "editor-0.75x.png", { "--scale", "0.75", "--set", "mix=0.35", "--set", "haunt=0" } },
         { "editor-1.5x-tooltip.png", { "--scale", "1.5", "--tooltip", "Live" } },
     };
