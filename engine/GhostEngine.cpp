@@ -35,8 +35,6 @@ namespace
     // Live shifter settings: its window is 0.04 s of the rate (parameter 2), its pitch parameter 1.
     constexpr int glitchNote = 0, glitchTrim = 1, glitchTighten = 2, glitchFeedback = 3, glitchDryWet = 4;
 
-    float gainFromDb (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
-
     bool audible (const wrtx::LinearSmoother& s) noexcept { return s.isSmoothing() || s.getCurrentValue() != 0.0f; }
 
 } // namespace
@@ -76,20 +74,9 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     totalLatency = latencyFor (sampleRate, latencyCap);
     swellLookahead = std::max (1, totalLatency - (vocoderLatency + voiceLatency));
 
-    lowCut.prepare (mono);
-    lowCut.setType (juce::dsp::StateVariableTPTFilterType::highpass);
-    lowCut.setResonance (0.70710677f);
-    lowCut.setCutoffFrequency (130.0f);
-
-    for (auto& band : whisperEq)
-    {
-        band.coefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-        band.reset();
-    }
-    lastEqAmount = -1.0f;
-
     loudnessBlock = std::max (1, static_cast<int> (std::lround (sampleRate)) * 10 / 1000);
-    for (auto* block10ms : { &eqBeforeBlock, &eqAfterBlock, &dryBlock, &wetBlock })
+    whisper.prepare (sampleRate, maxBlock, loudnessBlock);
+    for (auto* block10ms : { &dryBlock, &wetBlock })
         block10ms->assign (static_cast<size_t> (loudnessBlock), 0.0f);
     wetPowerMinRate = loudnessBlock / (1.5 * sampleRate);
     autoGainCoef = static_cast<float> (1.0 - std::exp (-1.0 / (0.05 * sampleRate)));
@@ -182,10 +169,7 @@ void GhostEngine::reset()
     gate.resetFor (sampleRate);
     gate.configure (gateThreshold, gateReleaseMs, gateFilter, gateMix, gateMode);
 
-    lowCut.reset();
-    for (auto& band : whisperEq)
-        band.reset();
-
+    whisper.reset();
     bridge.reset();
 
     vocoderAlign.reset();
@@ -203,15 +187,11 @@ void GhostEngine::reset()
     wobblePhase = 0.0;
     breathPower = { 0.0, 0.0 };
     breathNorm = 1.0f;
-    eqMakeupTarget = 1.0f;
 
     const auto rate = static_cast<unsigned long> (std::lround (sampleRate));
-    for (auto* meter : { &eqBefore, &eqAfter, &dryLoud, &wetLoud })
+    for (auto* meter : { &dryLoud, &wetLoud })
         meter->recreate (rate);
-    eqPos = 0;
     wetPos = 0;
-    eqMakeup.reset (loudnessBlock);
-    eqMakeup.setCurrentAndTargetValue (1.0f);
     wetPower = { 0.0, 0.0 };
     wetPowerCount = 0.0;
     autoGainTarget = 1.0f;
@@ -247,31 +227,6 @@ float GhostEngine::shiftDelayFor (double semitones) const noexcept
 }
 
 //==============================================================================
-void GhostEngine::designEq (float amount) noexcept
-{
-    if (std::abs (amount - lastEqAmount) < 0.0001f)
-        return;
-
-    struct Band { bool shelf; float hz, q, dbPerAmount; };
-    static constexpr Band bands[] { { false, 300.0f, 1.0f, -6.0f }, { false, 650.0f, 1.0f, -3.5f },
-                                    { false, 2500.0f, 1.0f, 2.5f }, { false, 5000.0f, 1.0f, 3.0f },
-                                    { true, 9000.0f, 0.707f, 2.0f } };
-
-    const auto ceiling = static_cast<float> (0.45 * sampleRate);
-    for (size_t i = 0; i < 5; ++i)
-    {
-        const auto& band = bands[i];
-        const auto db = band.dbPerAmount * amount;
-        const auto gain = db <= -100.0f ? 0.0f : gainFromDb (db);
-        const auto hz = std::min (band.hz, ceiling);
-        const auto design = band.shelf ? juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, hz, band.q, gain)
-                                       : juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (sampleRate, hz, band.q, gain);
-        *whisperEq[i].coefficients = design;
-    }
-
-    lastEqAmount = amount;
-}
-
 void GhostEngine::applyLive (bool on) noexcept
 {
     live = on;
@@ -388,7 +343,7 @@ void GhostEngine::setBlockTargets (const GhostSettings& settings) noexcept
         lastHallDecay = decay;
     }
 
-    designEq (targets.eqAmount);
+    whisper.setAmount (targets.eqAmount);
 }
 
 //==============================================================================
@@ -453,7 +408,7 @@ void GhostEngine::runChunk (float* left, float* right, int n, const GhostSetting
 
     inputStage (left, right, n);
     gateStage (n);
-    whisperStage (n);
+    whisper.process (voiceIn.data(), n);
     breathStage (n);
     pitchStage (n);
     ringStage (n);
@@ -502,40 +457,6 @@ void GhostEngine::gateStage (int n) noexcept
         for (int i = 0; i < count; ++i)
             voiceIn[static_cast<size_t> (start + i)] = static_cast<float> (gateOut[0][static_cast<size_t> (i)]);
     }
-}
-
-void GhostEngine::whisperStage (int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        const auto k = static_cast<size_t> (i);
-        const auto p = lowCut.processSample (0, voiceIn[k]);
-        auto q = p;
-        for (auto& band : whisperEq)
-            q = band.processSample (q);
-
-        eqBeforeBlock[static_cast<size_t> (eqPos)] = p;
-        eqAfterBlock[static_cast<size_t> (eqPos)] = q;
-
-        if (++eqPos == loudnessBlock)
-        {
-            eqPos = 0;
-            eqBefore.add (eqBeforeBlock.data(), loudnessBlock);
-            eqAfter.add (eqAfterBlock.data(), loudnessBlock);
-
-            const auto before = eqBefore.powerOver (300);
-            const auto after = eqAfter.powerOver (300);
-            if (before > 1e-10 && after > 1e-12)
-                eqMakeupTarget = static_cast<float> (std::clamp (std::sqrt (before / after), 0.5, 4.0));
-            eqMakeup.setTargetValue (eqMakeupTarget);
-        }
-
-        voiceIn[k] = q * eqMakeup.getNextValue();
-    }
-
-    lowCut.snapToZero();
-    for (auto& band : whisperEq)
-        band.snapToZero();
 }
 
 void GhostEngine::breathStage (int n) noexcept

@@ -11,6 +11,7 @@
 #include "engine/GhostSettings.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/ShiftDelays.h"
+#include "engine/WhisperStage.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -42,9 +43,6 @@ public:
 
     /** Audio thread: never allocates, locks or waits. */
     void process (juce::AudioBuffer<float>& buffer, const GhostSettings& settings) noexcept;
-
-    /** Designs the five whisper EQ bands for an amount, when it moved by 0.0001 or more. */
-    void designEq (float amount) noexcept;
 
     /** Switches between the normal and the live timing. */
     void applyLive (bool on) noexcept;
@@ -96,7 +94,6 @@ private:
 
     void inputStage (const float* left, const float* right, int n) noexcept;
     void gateStage (int n) noexcept;
-    void whisperStage (int n) noexcept;
     void breathStage (int n) noexcept;
     void pitchStage (int n) noexcept;
     void feedLiveShifter (int offset, int k, double totalSemitones, bool useOutput) noexcept;
@@ -139,10 +136,7 @@ private:
     drgate::Engine gate;
     std::array<std::vector<double>, 2> gateIn, gateOut;
 
-    // Whisper.
-    juce::dsp::StateVariableTPTFilter<float> lowCut;
-    std::array<juce::dsp::IIR::Filter<float>, 5> whisperEq;
-    float lastEqAmount = -1.0f;
+    wrtx::WhisperStage whisper;
 
     // Breath.
     wrtx::WarpsBridge bridge;
@@ -188,11 +182,9 @@ private:
 
     // Loudness.
     int loudnessBlock = 480;
-    int eqPos = 0, wetPos = 0;
-    wrtx::LoudnessMeter eqBefore, eqAfter, dryLoud, wetLoud;
-    std::vector<float> eqBeforeBlock, eqAfterBlock, dryBlock, wetBlock;
-    float eqMakeupTarget = 1.0f;
-    wrtx::LinearSmoother eqMakeup;
+    int wetPos = 0;
+    wrtx::LoudnessMeter dryLoud, wetLoud;
+    std::vector<float> dryBlock, wetBlock;
     std::array<double, 2> wetPower {};
     double wetPowerCount = 0.0;
     double wetPowerMinRate = 0.0;

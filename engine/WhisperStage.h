@@ -1,0 +1,47 @@
+#pragma once
+
+#include "dsp/LinearSmoother.h"
+#include "engine/LoudnessMeter.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+namespace wrtx
+{
+
+/** WHISPER's EQ: a 130 Hz high-pass, then five bands that take body out of the voice and put air
+    in as the amount rises, with a loudness make-up that keeps the voice's short-term loudness (over
+    300 ms, read every 10 ms) where it was before the bands.
+
+    prepare and reset allocate (the loudness meters); setAmount and process are for the audio
+    thread. */
+class WhisperStage
+{
+public:
+    void prepare (double sampleRate, int maxBlock, int loudnessBlock);
+    void reset();
+
+    /** Designs the five bands for an amount (0 .. 1.5), when it moved by 0.0001 or more. */
+    void setAmount (float amount) noexcept;
+
+    /** The mono voice, in place. */
+    void process (float* voice, int n) noexcept;
+
+private:
+    double sampleRate = 48000.0;
+    int loudnessBlock = 480;
+
+    juce::dsp::StateVariableTPTFilter<float> lowCut;
+    std::array<juce::dsp::IIR::Filter<float>, 5> bands;
+    float lastAmount = -1.0f;
+
+    LoudnessMeter before, after;
+    std::vector<float> beforeBlock, afterBlock;
+    int position = 0;
+    float makeupTarget = 1.0f;
+    LinearSmoother makeup;
+};
+
+} // namespace wrtx
