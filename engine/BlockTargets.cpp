@@ -10,9 +10,8 @@ namespace
 {
     float gainFromDb (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
 
-    // The swell adds to the wet signal's energy in proportion to its gain squared (measured:
-    // 0.095 of the voice's per unit); the trim holds the wet level where it is at HAUNT 50 %,
-    // where the swell's gain is 1.
+    // The swell's share of the wet signal's energy per unit of its gain squared; the trim holds
+    // the wet level where it is at HAUNT 50 %, where the swell's gain is 1.
     constexpr float swellEnergyShare = 0.095f;
 
     // The hall is trimmed by the square root of its length against this one, so that a long hall

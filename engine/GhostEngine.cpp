@@ -15,13 +15,12 @@ namespace
     constexpr double twoPi = 6.283185307179586;
     constexpr double halfPi = 1.5707963267948966;
 
-    // The wet path's fixed gain, -0.9 dB: with the level match it brings the processed voice to
-    // the dry voice's loudness.
+    // The wet path's fixed gain, -0.9 dB, applied together with the level match.
     constexpr float wetTrim = 0.90157115f;
     constexpr float wetCeiling = 0.8912509f;        // -1 dBFS: the wet side never goes above it
     constexpr float breathBelowVoice = 0.5011872f;  // -6 dB: the breath under the voice it follows
-    // The ring modulator's output brought to the voice's level (-4.7 dB), so that Restless's
-    // blend changes the colour, not the loudness.
+    // The ring modulator's output level in Restless's blend (-4.7 dB); the blend itself keeps its
+    // power near constant.
     constexpr float ringLevel = 0.5807644f;
 
     // The level match never moves the wet more than 9 dB either way.

@@ -188,8 +188,7 @@ private:
     std::array<double, 2> wetPower {};
     double wetPowerCount = 0.0;
     double wetPowerMinRate = 0.0;
-    // The level match starts at +2 dB: about what the wet path loses, before the first phrase
-    // has been measured.
+    // The level match's value until the first phrase has been measured: +2 dB.
     static constexpr float levelMatchStart = 1.2589254f;
     float autoGain = levelMatchStart;
     float autoGainCoef = 0.0f;

@@ -8,7 +8,7 @@ namespace wrtx
 
 namespace
 {
-    constexpr float lowCutHz = 130.0f;  // below the lowest sung fundamental that matters here
+    constexpr float lowCutHz = 130.0f;  // the rumble and chest weight a whisper does without
     constexpr float butterworthQ = 0.70710677f;
 
     // How far the make-up may go: never more than 6 dB down or 12 dB up.
