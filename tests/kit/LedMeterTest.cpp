@@ -76,3 +76,41 @@ TEST_F (LedMeterTest, PaintsTheLastLitLedInTheAccent)
     EXPECT_EQ (ledAt (15, 1).getBrightness() < 0.3f, true);  // -12 dB: the top LEDs of R are dark
     EXPECT_EQ (ledAt (11, 1), juce::Colour (0xfff4f4f4));
 }
+
+namespace
+{
+    /** Records the areas a component asks to repaint (its own or its children's); it owns it. */
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        std::vector<juce::Rectangle<int>> areas;
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { areas.push_back ({ 0, 0, 1 << 20, 1 << 20 }); return false; }
+        bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return false; }
+        void releaseResources() override {}
+    };
+}
+
+TEST_F (LedMeterTest, RepaintsOnlyTheLedsAndTheTextThatChanged)
+{
+    meter.setVisible (true);
+    auto& recorder = *new RepaintRecorder();
+    meter.setCachedComponentImage (&recorder);
+    recorder.areas.clear();
+
+    meter.push (0.0f, 0.0f, 1.0 / 30.0);  // silence stays silence
+    EXPECT_TRUE (recorder.areas.empty());
+
+    meter.push (0.25f, 0.0f, 1.0 / 30.0);  // -12 dB on the left: 12 LEDs and the text
+    ASSERT_EQ (recorder.areas.size(), 2u);
+    const auto row = recorder.areas[0];
+    EXPECT_EQ (row.getY(), 56 / 2 - 5 - 3);
+    EXPECT_EQ (row.getBottom(), 56 / 2 - 5 + 3);
+    EXPECT_LE (row.getX(), 14 - 3);
+    EXPECT_GE (row.getRight(), juce::roundToInt (14.0f + 6.6f * 11.0f + 3.0f) - 1);
+    EXPECT_LT (row.getRight(), juce::roundToInt (14.0f + 6.6f * 12.0f));  // not the dark LEDs beyond
+    EXPECT_EQ (recorder.areas[1], juce::Rectangle<int> (0, 56 - 15, 120, 13));
+
+    recorder.areas.clear();
+    meter.push (0.25f, 0.0f, 0.0);  // the same level again: nothing
+    EXPECT_TRUE (recorder.areas.empty());
+}
