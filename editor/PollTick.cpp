@@ -25,7 +25,7 @@ float PollTick::decibels (float x)
     return std::max (20.0f * std::log10 (x), -100.0f);
 }
 
-double PollTick::advance (double nowMs, const Peaks& peaks)
+double PollTick::advance (double nowMs, const wrtx::MeterPeaks& peaks)
 {
     const auto dt = ticked ? std::clamp ((nowMs - lastTick) / 1000.0, 0.0, longestStep) : firstStep;
     lastTick = nowMs;

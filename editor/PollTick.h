@@ -1,15 +1,12 @@
 #pragma once
 
+#include "engine/MeterPeaks.h"
+
 /** The editor's poll, without the editor: the time step, the slow envelopes of the output and the
     swell, the idle rule and the animation frame numbers that follow the sound. */
 class PollTick
 {
 public:
-    struct Peaks
-    {
-        float inputLeft = 0.0f, inputRight = 0.0f, outputLeft = 0.0f, outputRight = 0.0f, swell = 0.0f;
-    };
-
     struct Frames
     {
         int veilGlow = 0;  // 0..11
@@ -25,7 +22,7 @@ public:
 
     /** Advances to the time `nowMs` (a millisecond counter) with the peaks since the last tick;
         returns the seconds this tick counts. */
-    double advance (double nowMs, const Peaks& peaks);
+    double advance (double nowMs, const wrtx::MeterPeaks& peaks);
 
     bool isIdle() const noexcept { return idle; }
     float outputEnvelope() const noexcept { return output; }

@@ -338,8 +338,7 @@ void SparkEditor::pollAt (double nowMs)
 {
     const auto meters = processor.takeMeters();
     const auto wasIdle = ticks.isIdle();
-    const auto dt = ticks.advance (nowMs,
-                                   { meters.inputLeft, meters.inputRight, meters.outputLeft, meters.outputRight, meters.swell });
+    const auto dt = ticks.advance (nowMs, meters);
     inputMeter.push (meters.inputLeft, meters.inputRight, dt);
     outputMeter.push (meters.outputLeft, meters.outputRight, dt);
     if (ticks.isIdle() != wasIdle)

@@ -437,7 +437,7 @@ void WRTXProcessor::redo()
     undoHistory.redo();
 }
 
-WRTXProcessor::Meters WRTXProcessor::takeMeters() noexcept
+wrtx::MeterPeaks WRTXProcessor::takeMeters() noexcept
 {
     return { engine.inputPeak[0].exchange (0.0f), engine.inputPeak[1].exchange (0.0f),
              engine.outputPeak[0].exchange (0.0f), engine.outputPeak[1].exchange (0.0f),

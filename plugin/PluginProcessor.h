@@ -2,6 +2,7 @@
 
 #include "engine/GhostEngine.h"
 #include "engine/GhostSettings.h"
+#include "engine/MeterPeaks.h"
 #include "midi/MidiLearnManager.h"
 #include "plugin/UndoHistory.h"
 #include "presets/PresetTarget.h"
@@ -116,11 +117,7 @@ public:
 
     /** The engine's peaks since the last call, each taken in one exchange with 0 (any thread, but
         meant for one reader: each peak is handed out once). */
-    struct Meters
-    {
-        float inputLeft = 0.0f, inputRight = 0.0f, outputLeft = 0.0f, outputRight = 0.0f, swell = 0.0f;
-    };
-    Meters takeMeters() noexcept;
+    wrtx::MeterPeaks takeMeters() noexcept;
 
     /** Told, on the message thread, whenever the preset, the program, the A/B slot or the whole
         state changed without the editor asking: a host's program change, a restored session. */

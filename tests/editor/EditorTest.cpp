@@ -1,6 +1,7 @@
 #include "plugin/Parameters.h"
 #include "tests/editor/EditorFixture.h"
 #include "tests/support/MessageLoop.h"
+#include "tests/support/RepaintRecorder.h"
 
 #include <thread>
 
@@ -23,33 +24,20 @@ namespace
         const auto mods = juce::ModifierKeys::commandModifier | (shift ? juce::ModifierKeys::shiftModifier : 0);
         return { static_cast<int> (letter), juce::ModifierKeys (mods), static_cast<juce::juce_wchar> (letter) };
     }
-
-    /** Counts the repaints that reach the component (its own or its children's); the component
-        owns it once given it. */
-    struct RepaintCounter : juce::CachedComponentImage
-    {
-        int count = 0;
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++count; return false; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++count; return false; }
-        void releaseResources() override {}
-    };
 }
 
 TEST_F (Editor, TheHeaderTitleFitsItsRoomWithTheEmbeddedOrTheSystemFont)
 {
     SparkEditor editor (processor);
-    spark::Fonts none;
-    for (const auto* fonts : { &none })
-    {
-        const auto texts = SparkEditor::Content::titleLayout (*fonts).texts;
-        ASSERT_EQ (texts.size(), 2u);
-        EXPECT_EQ (texts[0].text, "PALEWICK");
-        EXPECT_EQ (texts[1].text, "WRAITHTONE EFFECT");
-        EXPECT_LE (texts[0].font.getHeight(), 9.5f);
-        EXPECT_GE (texts[0].font.getHeight(), 7.5f);
-        EXPECT_LE (texts[1].area.getX() + texts[1].font.getStringWidthFloat (texts[1].text), 234.0f + 0.01f);
-    }
+    // Without the embedded faces (the system's sans-serif instead) the line still fits.
+    const auto fallback = SparkEditor::Content::titleLayout (spark::Fonts()).texts;
+    ASSERT_EQ (fallback.size(), 2u);
+    EXPECT_EQ (fallback[0].text, "PALEWICK");
+    EXPECT_EQ (fallback[1].text, "WRAITHTONE EFFECT");
+    EXPECT_LE (fallback[0].font.getHeight(), 9.5f);
+    EXPECT_GE (fallback[0].font.getHeight(), 7.5f);
+    EXPECT_LE (fallback[1].area.getX() + fallback[1].font.getStringWidthFloat (fallback[1].text), 234.0f + 0.01f);
+
     // The content's own layout uses DM Sans, which fits at the largest size.
     SparkEditor::Content* content = nullptr;
     for (auto* child : editor.getChildren())
@@ -188,8 +176,7 @@ TEST_F (Editor, ThePollShowsTheSoundOnTheMetersAndAnIdleEditorRepaintsNothing)
     processor.prepareToPlay (48000.0, 512);
     SparkEditor editor (processor);
     editor.setVisible (true);
-    auto& repaints = *new RepaintCounter();
-    editor.setCachedComponentImage (&repaints);
+    auto& repaints = wrtx::testing::RepaintRecorder::attachTo (editor);
 
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -204,7 +191,7 @@ TEST_F (Editor, ThePollShowsTheSoundOnTheMetersAndAnIdleEditorRepaintsNothing)
     editor.timerCallback();
     EXPECT_NEAR (editor.inputMeter.shownLevel(), -6.0f, 0.2f);
     EXPECT_GT (editor.outputMeter.shownLevel(), -100.0f);
-    EXPECT_GT (repaints.count, 0);
+    EXPECT_GT (repaints.count(), 0);
 
     // Silence until the poll is idle and the meters have fallen, then ticks that change nothing
     // paint nothing. The poll keeps real time: this takes about two seconds.
@@ -215,10 +202,10 @@ TEST_F (Editor, ThePollShowsTheSoundOnTheMetersAndAnIdleEditorRepaintsNothing)
         editor.timerCallback();
     }
     ASSERT_TRUE (settledDown());
-    const auto settled = repaints.count;
+    const auto settled = repaints.count();
     for (int tick = 0; tick < 20; ++tick)
         editor.timerCallback();
-    EXPECT_EQ (repaints.count, settled);
+    EXPECT_EQ (repaints.count(), settled);
 }
 
 TEST_F (Editor, AParameterMovedOnAnotherThreadRepaintsTheKnobsAtTheNextPoll)
@@ -226,14 +213,13 @@ TEST_F (Editor, AParameterMovedOnAnotherThreadRepaintsTheKnobsAtTheNextPoll)
     SparkEditor editor (processor);
     editor.setVisible (true);
     editor.timerCallback();
-    auto& repaints = *new RepaintCounter();
-    editor.setCachedComponentImage (&repaints);
+    auto& repaints = wrtx::testing::RepaintRecorder::attachTo (editor);
     editor.timerCallback();
-    const auto quiet = repaints.count;
+    const auto quiet = repaints.count();
 
     std::thread automation ([&] { processor.getParameterTree().getParameter (WRTXParams::space)->setValueNotifyingHost (0.9f); });
     automation.join();
-    EXPECT_EQ (repaints.count, quiet);  // nothing painted from the other thread
+    EXPECT_EQ (repaints.count(), quiet);  // nothing painted from the other thread
     editor.timerCallback();
-    EXPECT_GE (repaints.count, quiet + 5);
+    EXPECT_GE (repaints.count(), quiet + 5);
 }

@@ -1,6 +1,5 @@
 #include "editor/LookAndFeel.h"
 #include "kit/Palette.h"
-#include "tests/support/Gui.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 namespace
 {
-    PollTick::Peaks output (float peak) { return { 0.0f, 0.0f, peak, peak, 0.0f }; }
+    wrtx::MeterPeaks output (float peak) { return { 0.0f, 0.0f, peak, peak, 0.0f }; }
     float fromDb (float db) { return std::pow (10.0f, db / 20.0f); }
 }
 

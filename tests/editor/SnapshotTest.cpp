@@ -90,6 +90,7 @@ TEST_F (Snapshot, BadRequestsAreRefusedWithAReason)
         { { "--set", "haunt" }, "--set wants ID=VALUE." },
         { { "--bogus" }, "Unknown option --bogus." },
         { { "--tooltip" }, "--tooltip wants a control's name." },
+        { { "--audio" }, "--audio wants a file." },
     };
     for (const auto& c : cases)
     {

@@ -68,11 +68,15 @@ TEST_F (KeysTest, LabelsTooWideForTheKeyNarrowToNoLessThan72Percent)
 
 TEST_F (KeysTest, TheLampSitsLeftAndTheLabelBesideIt)
 {
+    // The LIVE pill's area (88 x 28, inset): a 26-high key with a lamp zone of 23.4 at its left.
     const auto lamp = sparkkit::Draw::lampFor ({ 0.5f, 1.0f, 87.0f, 26.0f });
-    EXPECT_FLOAT_EQ (lamp.diameter, std::max (0.22f * 26.0f, 4.0f));
-    EXPECT_FLOAT_EQ (lamp.labelBox.getX(), 0.5f + 0.9f * 26.0f);
-    EXPECT_FLOAT_EQ (lamp.labelBox.getWidth(), (87.0f - 0.9f * 26.0f) - 0.35f * 26.0f);
+    EXPECT_FLOAT_EQ (lamp.diameter, 5.72f);
+    EXPECT_FLOAT_EQ (lamp.centre.x, 15.45f);  // halfway between 7 and 23.9
     EXPECT_FLOAT_EQ (lamp.centre.y, 14.0f);
+    EXPECT_FLOAT_EQ (lamp.labelBox.getX(), 23.9f);
+    EXPECT_FLOAT_EQ (lamp.labelBox.getWidth(), 54.5f);
+    // A key too short for the rule's diameter keeps a 4-pixel lamp.
+    EXPECT_FLOAT_EQ (sparkkit::Draw::lampFor ({ 0.0f, 0.0f, 60.0f, 12.0f }).diameter, 4.0f);
 }
 
 TEST_F (KeysTest, APresetFieldWithoutTagGivesTheNameTheRoom)

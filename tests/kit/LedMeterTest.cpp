@@ -1,5 +1,5 @@
 #include "kit/LedMeter.h"
-#include "tests/support/Gui.h"
+#include "tests/support/RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -77,25 +77,10 @@ TEST_F (LedMeterTest, PaintsTheLastLitLedInTheAccent)
     EXPECT_EQ (ledAt (11, 1), juce::Colour (0xfff4f4f4));
 }
 
-namespace
-{
-    /** Records the areas a component asks to repaint (its own or its children's); it owns it. */
-    struct RepaintRecorder : juce::CachedComponentImage
-    {
-        std::vector<juce::Rectangle<int>> areas;
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { areas.push_back ({ 0, 0, 1 << 20, 1 << 20 }); return false; }
-        bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return false; }
-        void releaseResources() override {}
-    };
-}
-
 TEST_F (LedMeterTest, RepaintsOnlyTheLedsAndTheTextThatChanged)
 {
     meter.setVisible (true);
-    auto& recorder = *new RepaintRecorder();
-    meter.setCachedComponentImage (&recorder);
-    recorder.areas.clear();
+    auto& recorder = wrtx::testing::RepaintRecorder::attachTo (meter);
 
     meter.push (0.0f, 0.0f, 1.0 / 30.0);  // silence stays silence
     EXPECT_TRUE (recorder.areas.empty());

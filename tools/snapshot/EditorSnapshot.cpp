@@ -122,6 +122,12 @@ namespace
 
 bool EditorSnapshot::parse (const juce::StringArray& arguments, Request& request, juce::String& error)
 {
+    const auto refuse = [&error] (const char* why)
+    {
+        error = why;
+        return false;
+    };
+
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& argument = arguments[i];
@@ -131,42 +137,31 @@ bool EditorSnapshot::parse (const juce::StringArray& arguments, Request& request
             const auto text = next();
             request.scale = text.getFloatValue();
             if (! text.containsOnly ("0123456789.") || request.scale < 0.25f || request.scale > 4.0f)
-            {
-                error = "--scale wants a number from 0.25 to 4.";
-                return false;
-            }
+                return refuse ("--scale wants a number from 0.25 to 4.");
         }
         else if (argument == "--preset")
         {
-            request.preset = next();
-            if (request.preset.isEmpty())
-            {
-                error = "--preset wants a name or a number.";
-                return false;
-            }
+            if ((request.preset = next()).isEmpty())
+                return refuse ("--preset wants a name or a number.");
         }
         else if (argument == "--set")
         {
             const auto pair = next();
             if (! pair.contains ("="))
-            {
-                error = "--set wants ID=VALUE.";
-                return false;
-            }
+                return refuse ("--set wants ID=VALUE.");
             request.values.set (pair.upToFirstOccurrenceOf ("=", false, false).trim(), pair.fromFirstOccurrenceOf ("=", false, false));
         }
         else if (argument == "--tooltip")
         {
-            request.tooltip = next();
-            if (request.tooltip.isEmpty())
-            {
-                error = "--tooltip wants a control's name.";
-                return false;
-            }
+            if ((request.tooltip = next()).isEmpty())
+                return refuse ("--tooltip wants a control's name.");
         }
         else if (argument == "--audio")
         {
-            request.audio = juce::File::getCurrentWorkingDirectory().getChildFile (next());
+            const auto path = next();
+            if (path.isEmpty())
+                return refuse ("--audio wants a file.");
+            request.audio = juce::File::getCurrentWorkingDirectory().getChildFile (path);
         }
         else
         {
