@@ -1,9 +1,14 @@
 #include "editor/SparkEditor.h"
 
+#include "editor/UserPresetList.h"
 #include "editor/WindowSize.h"
 #include "kit/Palette.h"
 #include "kit/Resources.h"
+#include "platform/SystemOpener.h"
 #include "plugin/Parameters.h"
+#include "presets/PresetFile.h"
+#include "presets/Presets.h"
+#include "product/Product.h"
 
 #include <cmath>
 
@@ -70,6 +75,8 @@ namespace
         { "LINGERING", "LINGERING\nA spirit that will not leave: further down, a longer, wetter hall." },
     };
 
+    const juce::Rectangle<int> veilBounds { 410, 150, 200, 250 };
+    const juce::Rectangle<int> logoBounds { 280, 44, 400, 104 };
     const juce::Rectangle<int> presetFieldBounds { 304, 6, 216, 28 };
     const juce::Rectangle<int> inputMeterBounds { 24, 544, 120, 56 };
     const juce::Rectangle<int> outputMeterBounds { 212, 544, 120, 56 };
@@ -103,6 +110,17 @@ namespace
     {
         return juce::String (juce::roundToInt (value * 100.0)) + " %";
     }
+
+    /** Item texts end in the one ellipsis character, never three dots. */
+    juce::String withEllipsis (const char* text)
+    {
+        return juce::String (text) + juce::String::charToString (static_cast<juce::juce_wchar> (0x2026));
+    }
+
+    constexpr int menuItemHeight = 28;
+    constexpr int largestParameterName = 32;
+    constexpr float sameValue = 1.0e-6f;
+    constexpr float scaleTolerance = 0.01f;
 }
 
 //==============================================================================
@@ -117,6 +135,8 @@ void SparkEditor::SaveSize::timerCallback()
 SparkEditor::SparkEditor (WRTXProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
+      veil (scene),
+      logo (scene, fonts, "WRAITHTONE EFFECT"),
       presetField (fonts),
       inputMeter (fonts, "IN"),
       outputMeter (fonts, "OUT"),
@@ -135,6 +155,10 @@ SparkEditor::SparkEditor (WRTXProcessor& p)
     content.setOpaque (true);
     addAndMakeVisible (content);
     content.setBounds (0, 0, designWidth, designHeight);
+    veil.setBounds (veilBounds);
+    logo.setBounds (logoBounds);
+    content.addAndMakeVisible (veil);
+    content.addAndMakeVisible (logo);
 
     addKnobs();
     addHeader();
@@ -144,8 +168,15 @@ SparkEditor::SparkEditor (WRTXProcessor& p)
         parameter->addListener (this);
     processor.addSurfaceListener (this);
     setWantsKeyboardFocus (true);
-    // The learn highlight follows the learn's state at once, not at the next poll.
-    processor.getMidiLearn().onStateChange = [this] { refreshAll(); };
+    // A controller moved while listening is bound at once, and the learn highlight follows the
+    // learn's state without waiting for the next poll.
+    processor.getMidiLearn().onStateChange = [this] { learnStateChanged(); };
+
+    const auto& colours = spark::palette();
+    notices.panelColour = colours.panel;
+    notices.textColour = colours.text;
+    notices.buttonColour = colours.surface;
+    addChildComponent (notices);
 
     setOpaque (true);
     setResizable (true, false);
@@ -212,6 +243,7 @@ void SparkEditor::addKnobs()
             knob->hintText = [this] (double v) { return WRTXParams::driftText (static_cast<float> (v), processor.readSettings().type); };
         knob->texts.minLabel = place.minLabel;
         knob->texts.maxLabel = place.maxLabel;
+        knob->onMenu = [this, id] { showLearnMenu (id); };
 
         show (*knob, knob->getBounds(), place.tooltip);
         knobs.push_back (std::move (knob));
@@ -231,8 +263,10 @@ void SparkEditor::addHeader()
     for (const auto& place : headerPlaces)
     {
         headerKeys.push_back (std::make_unique<spark::DarkKey> (fonts, place.name, place.icon, place.label));
+        headerKeys.back()->onClick = [this, name = juce::String (place.name)] { headerKeyClicked (name); };
         show (*headerKeys.back(), place.bounds, place.tooltip);
     }
+    presetField.onClick = [this] { showPresetMenu (false, presetField); };
     show (presetField, presetFieldBounds, presetTooltip);
 }
 
@@ -240,6 +274,8 @@ void SparkEditor::addFooter()
 {
     show (inputMeter, inputMeterBounds, nullptr);
     show (outputMeter, outputMeterBounds, nullptr);
+    engageKey.onClick = [this] { toggleEngage(); };
+    engageKey.onMenu = [this] { showLearnMenu (WRTXParams::bypass); };
     show (engageKey, engageBounds, engageTooltip);
     bypass = processor.getParameterTree().getParameter (WRTXParams::bypass);
 
@@ -248,8 +284,12 @@ void SparkEditor::addFooter()
         const auto& place = typePlaces[i];
         typeKeys.push_back (std::make_unique<wrtxkit::FootKey> (kitFonts, finish, juce::String ("Type ") + place.name, place.name,
                                                                 spark::palette().accent, false));
+        typeKeys.back()->onClick = [this, i] { chooseType (static_cast<int> (i)); };
+        typeKeys.back()->onMenu = [this] { showLearnMenu (WRTXParams::type); };
         show (*typeKeys.back(), typeKeyBounds (static_cast<int> (i)), place.tooltip);
     }
+    liveKey.onClick = [this] { toggleLive(); };
+    liveKey.onMenu = [this] { showLearnMenu (WRTXParams::live); };
     show (liveKey, liveBounds, liveTooltip);
 }
 
@@ -274,6 +314,7 @@ void SparkEditor::resized()
 {
     const auto s = static_cast<float> (getWidth()) / designWidth;
     content.setTransform (juce::AffineTransform::scale (s));
+    notices.setBounds (getLocalBounds());
     lookAndFeel->scale = juce::jlimit (lookAndFeelSmallest, lookAndFeelLargest, s);
     if (ready)
         sizeSaver.startTimer (saveSizeDelayMs);
@@ -343,7 +384,24 @@ void SparkEditor::pollAt (double nowMs)
     outputMeter.push (meters.outputLeft, meters.outputRight, dt);
     if (ticks.isIdle() != wasIdle)
         updateTimer();
+    showFrames (ticks.frames());
     refreshAll();
+}
+
+void SparkEditor::showFrames (const PollTick::Frames& frames)
+{
+    // A view repaints only when its frame changes: an animation step is one cached image.
+    if (veil.veilFrame != frames.veil || veil.glowFrame != frames.veilGlow)
+    {
+        veil.veilFrame = frames.veil;
+        veil.glowFrame = frames.veilGlow;
+        veil.repaint();
+    }
+    if (logo.glowFrame != frames.logoGlow)
+    {
+        logo.glowFrame = frames.logoGlow;
+        logo.repaint();
+    }
 }
 
 void SparkEditor::parameterValueChanged (int, float)
@@ -431,10 +489,7 @@ bool SparkEditor::keyPressed (const juce::KeyPress& key)
 {
     if (key.isKeyCode (juce::KeyPress::escapeKey) && learnTarget.isNotEmpty())
     {
-        learnTarget.clear();
-        if (processor.getMidiLearn().getState() != MidiLearnManager::State::Idle)
-            processor.getMidiLearn().cancel();
-        refreshAll();
+        cancelLearn();
         return true;
     }
 
@@ -521,4 +576,413 @@ spark::Layout SparkEditor::Content::titleLayout (const spark::Fonts& fonts)
     result.texts.push_back ({ brand, bold, { left, y, firstWidth, height }, juce::Justification::centredLeft, spark::palette().text });
     result.texts.push_back ({ product, regular, { x2, y, room - x2, height }, juce::Justification::centredLeft, spark::palette().textDim });
     return result;
+}
+
+//==============================================================================
+void SparkEditor::headerKeyClicked (const juce::String& name)
+{
+    if (name == "Menu")
+    {
+        if (auto* key = headerKey ("Menu"))
+            showPresetMenu (true, *key);
+    }
+    else if (name == "Save")
+        launchSaveChooser();
+    else if (name == "Previous preset")
+        stepPreset (-1);
+    else if (name == "Next preset")
+        stepPreset (+1);
+    else if (name == "A")
+        processor.selectCompareSlot (WRTXProcessor::Slot::A);
+    else if (name == "B")
+        processor.selectCompareSlot (WRTXProcessor::Slot::B);
+    else if (name == "A>B")
+        processor.copyAToB();
+    else if (name == "Undo")
+        processor.undo();
+    else if (name == "Redo")
+        processor.redo();
+    else if (name == "Settings")
+        showSettingsMenu();
+    else if (name == "Help")
+        openOrSay (SystemOpener::openUrl (juce::String (makerWebsite) + manualPath), "The manual could not be opened");
+    refreshKeys();
+}
+
+juce::PopupMenu::Options SparkEditor::menuOptions (juce::Component& anchor)
+{
+    return juce::PopupMenu::Options()
+        .withTargetComponent (this)
+        .withStandardItemHeight (juce::roundToInt (menuItemHeight * lookAndFeel->scale))
+        .withTargetScreenArea (anchor.getScreenBounds());
+}
+
+void SparkEditor::showPresetMenu (bool full, juce::Component& anchor)
+{
+    buildMainMenu (full).showMenuAsync (menuOptions (anchor), [weak = juce::WeakReference<SparkEditor> (this)] (int id)
+    {
+        if (auto* self = weak.get())
+            self->chooseMainItem (id);
+    });
+}
+
+juce::PopupMenu SparkEditor::buildMainMenu (bool full)
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (lookAndFeel.get());
+
+    const auto user = processor.getUserPresetName();
+    const auto current = processor.getCurrentProgram();
+    const auto& table = WRTXPresets::all();
+
+    juce::StringArray categories;
+    std::vector<juce::PopupMenu> submenus;
+    for (size_t j = 0; j < table.size(); ++j)
+    {
+        const auto index = static_cast<int> (j);
+        const auto ticked = user.isEmpty() && index == current;
+        const auto category = WRTXPresets::categoryOf (table[j]);
+        if (category.isEmpty())
+        {
+            menu.addItem (index + 1, table[j].name, true, ticked);
+            continue;
+        }
+        if (! categories.contains (category))
+        {
+            categories.add (category);
+            submenus.emplace_back();
+        }
+        submenus[static_cast<size_t> (categories.indexOf (category))].addItem (
+            index + 1, juce::String (table[j].name).fromFirstOccurrenceOf (" / ", false, false), true, ticked);
+    }
+
+    menu.addSeparator();
+    for (size_t c = 0; c < submenus.size(); ++c)
+        menu.addSubMenu (categories[static_cast<int> (c)], submenus[c]);
+
+    userPresets = UserPresetList::scan (WRTXPresetFile::defaultFolder());
+    juce::PopupMenu userMenu;
+    for (int k = 0; k < userPresets.size(); ++k)
+    {
+        const auto name = userPresets[k].getFileNameWithoutExtension();
+        userMenu.addItem (userPresetBase + k, name, true, name == user);
+    }
+    if (userPresets.isEmpty())
+        userMenu.addItem (-1, "No saved presets yet", false);
+    menu.addSeparator();
+    menu.addSubMenu ("User", userMenu);
+
+    if (full)
+    {
+        menu.addSeparator();
+        menu.addItem (resetItem, "Reset to default");
+        menu.addItem (saveItem, withEllipsis ("Save preset"));
+        menu.addItem (loadItem, withEllipsis ("Load preset"));
+        menu.addItem (folderItem, "Open presets folder");
+        // "Check for updates…" (updateItem) joins with the update checker.
+    }
+    return menu;
+}
+
+void SparkEditor::chooseMainItem (int id)
+{
+    if (id < 1)
+        return;
+
+    if (id < userPresetBase)
+        processor.setCurrentProgram (id - 1);
+    else if (id <= 20000)
+    {
+        if (const auto k = id - userPresetBase; k < userPresets.size())
+            loadPresetFile (userPresets[k]);
+    }
+    else if (id == resetItem)
+        processor.resetToDefaults();
+    else if (id == saveItem)
+        launchSaveChooser();
+    else if (id == loadItem)
+        launchLoadChooser();
+    else if (id == folderItem)
+        openOrSay (SystemOpener::openFolder (WRTXPresetFile::ensureDefaultFolder()), "The presets folder could not be opened");
+    refreshKeys();
+}
+
+void SparkEditor::stepPreset (int delta)
+{
+    const auto& order = WRTXPresets::menuOrder();
+    const auto n = static_cast<int> (order.size());
+    if (n == 0)
+        return;
+
+    int target = 0;
+    if (processor.getUserPresetName().isNotEmpty())
+        target = delta < 0 ? order.back() : order.front();
+    else
+    {
+        const auto found = std::find (order.begin(), order.end(), processor.getCurrentProgram());
+        const auto position = found == order.end() ? 0 : static_cast<int> (found - order.begin());
+        target = order[static_cast<size_t> (((position + delta) % n + n) % n)];
+    }
+    processor.setCurrentProgram (target);
+    refreshKeys();
+}
+
+//==============================================================================
+void SparkEditor::launchChooser (const ChooserRequest& request, std::function<void (const juce::File&)> onChosen)
+{
+    // Replacing the chooser closes the one still open.
+    chooser = std::make_unique<juce::FileChooser> (request.title, request.start, request.pattern, true, false, this);
+    chooser->launchAsync (request.flags, [weak = juce::WeakReference<SparkEditor> (this), onChosen = std::move (onChosen)] (const juce::FileChooser& finished)
+    {
+        const auto result = finished.getResult();
+        if (weak.get() != nullptr && result != juce::File() && onChosen)
+            onChosen (result);
+    });
+}
+
+void SparkEditor::launchSaveChooser()
+{
+    const auto user = processor.getUserPresetName();
+    const auto name = user.isNotEmpty() ? user : processor.getProgramName (processor.getCurrentProgram());
+    const auto start = WRTXPresetFile::ensureDefaultFolder().getChildFile (WRTXPresetFile::suggestedFileName (name) + WRTXPresetFile::extension);
+    launchChooser ({ "Save preset",
+                     juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting,
+                     WRTXPresetFile::chooserPattern, start },
+                   [this] (const juce::File& file) { savePresetFile (file); });
+}
+
+void SparkEditor::launchLoadChooser()
+{
+    launchChooser ({ "Load preset", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                     WRTXPresetFile::chooserPattern, WRTXPresetFile::ensureDefaultFolder() },
+                   [this] (const juce::File& file) { loadPresetFile (file); });
+}
+
+bool SparkEditor::savePresetFile (const juce::File& file)
+{
+    const auto outcome = WRTXPresetFile::save (processor, file);
+    if (! outcome.ok)
+        showMessage ("The preset was not saved", outcome.message);
+    refreshKeys();
+    return outcome.ok;
+}
+
+bool SparkEditor::loadPresetFile (const juce::File& file)
+{
+    const auto outcome = WRTXPresetFile::load (processor, file);
+    if (! outcome.ok)
+        showMessage ("The preset was not loaded", outcome.message);
+    refreshKeys();
+    return outcome.ok;
+}
+
+void SparkEditor::showMessage (const juce::String& title, const juce::String& text)
+{
+    message.clear();
+    message.set ("title", title);
+    message.set ("text", text);
+    if (! isShowing())
+        return;
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::NoIcon)
+                                      .withTitle (title)
+                                      .withMessage (text)
+                                      .withButton ("OK")
+                                      .withAssociatedComponent (this),
+                                  nullptr);
+}
+
+void SparkEditor::openOrSay (const juce::Result& opened, const juce::String& title)
+{
+    if (opened.failed())
+        showMessage (title, opened.getErrorMessage());
+}
+
+//==============================================================================
+void SparkEditor::showSettingsMenu()
+{
+    auto* key = headerKey ("Settings");
+    if (key == nullptr)
+        return;
+    buildSettingsMenu().showMenuAsync (menuOptions (*key), [weak = juce::WeakReference<SparkEditor> (this)] (int id)
+    {
+        if (auto* self = weak.get())
+            self->chooseSettingsItem (id);
+    });
+}
+
+juce::PopupMenu SparkEditor::buildSettingsMenu()
+{
+    juce::PopupMenu menu;
+    menu.setLookAndFeel (lookAndFeel.get());
+
+    const auto current = static_cast<float> (getWidth()) / designWidth;
+    juce::PopupMenu sizes;
+    for (const auto scale : windowsize::scales)
+    {
+        const auto percent = juce::roundToInt (scale * 100.0f);
+        const auto ticked = std::abs (current - scale) < scaleTolerance;
+        sizes.addItem (scaleItemBase + percent, juce::String (percent) + " %", ticked || sizeFits (scale), ticked);
+    }
+    menu.addSubMenu ("Window size", sizes);
+
+    menu.addSeparator();
+    menu.addSectionHeader ("MIDI");
+    menu.addItem (-1, "Right-click a control to learn it", false);
+    auto anyMapped = false;
+    for (auto* p : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p))
+        {
+            int cc = 0, channel = 0;
+            anyMapped = anyMapped || processor.getMidiLearn().getMappingFor (ranged->getParameterID(), cc, channel);
+        }
+    menu.addItem (clearMappingsItem, "Clear all MIDI mappings", anyMapped);
+
+    menu.addSeparator();
+    orvelnotices::addMenuItem (menu, notices);
+
+    menu.addSeparator();
+    menu.addItem (aboutItem, juce::String ("About ") + WRTXProduct::name + juce::String::charToString (static_cast<juce::juce_wchar> (0x2026)));
+    menu.addItem (-1, juce::String ("Version ") + WRTXProduct::version, false);
+    return menu;
+}
+
+void SparkEditor::chooseSettingsItem (int id)
+{
+    if (id < 1)
+        return;
+    if (id == clearMappingsItem)
+        processor.getMidiLearn().clearAllMappings();
+    else if (id == aboutItem)
+        showAbout();
+    else if (id > scaleItemBase)
+        setScale (static_cast<float> (id - scaleItemBase) / 100.0f);
+}
+
+void SparkEditor::showAbout()
+{
+    showMessage (WRTXProduct::name, juce::String ("Version ") + WRTXProduct::version + "\n" + WRTXProduct::company + "\n" + makerWebsite);
+}
+
+//==============================================================================
+juce::RangedAudioParameter* SparkEditor::parameter (const char* id) const
+{
+    return processor.getParameterTree().getParameter (id);
+}
+
+void SparkEditor::chooseType (int index)
+{
+    if (auto* type = parameter (WRTXParams::type))
+    {
+        const auto value = type->convertTo0to1 (static_cast<float> (juce::jlimit (0, 3, index)));
+        if (std::abs (value - type->getValue()) > sameValue)
+        {
+            type->beginChangeGesture();
+            type->setValueNotifyingHost (value);
+            type->endChangeGesture();
+        }
+    }
+    parametersChanged.exchange (true);
+    refreshKeys();
+}
+
+void SparkEditor::toggle (juce::RangedAudioParameter* target)
+{
+    if (target != nullptr)
+    {
+        target->beginChangeGesture();
+        target->setValueNotifyingHost (target->getValue() < 0.5f ? 1.0f : 0.0f);
+        target->endChangeGesture();
+    }
+    refreshKeys();
+}
+
+void SparkEditor::toggleEngage() { toggle (parameter (WRTXParams::bypass)); }
+void SparkEditor::toggleLive() { toggle (parameter (WRTXParams::live)); }
+
+//==============================================================================
+juce::PopupMenu SparkEditor::learnMenuFor (const juce::String& parameterID) const
+{
+    juce::PopupMenu menu;
+    auto* target = processor.getParameterTree().getParameter (parameterID);
+    if (target == nullptr)
+        return menu;
+
+    menu.addSectionHeader (target->getName (largestParameterName));
+    if (parameterID == learnTarget)
+        menu.addItem (cancelLearnItem, "Cancel MIDI Learn");
+    else
+        menu.addItem (learnItem, "MIDI Learn");
+
+    int cc = 0, channel = 0;
+    if (processor.getMidiLearn().getMappingFor (parameterID, cc, channel))
+        menu.addItem (forgetItem, "Forget CC " + juce::String (cc) + " (channel " + juce::String (channel) + ")");
+    else
+        menu.addItem (forgetItem, "No MIDI controller mapped", false);
+    menu.addSeparator();
+    menu.addItem (clearAllItem, "Clear all MIDI mappings");
+    return menu;
+}
+
+void SparkEditor::showLearnMenu (const juce::String& parameterID)
+{
+    auto menu = learnMenuFor (parameterID);
+    if (menu.getNumItems() == 0)
+        return;
+    menu.setLookAndFeel (lookAndFeel.get());
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    menu.showMenuAsync (juce::PopupMenu::Options()
+                            .withTargetComponent (this)
+                            .withStandardItemHeight (juce::roundToInt (menuItemHeight * lookAndFeel->scale))
+                            .withTargetScreenArea ({ mouse.x, mouse.y, 1, 1 }),
+                        [weak = juce::WeakReference<SparkEditor> (this), parameterID] (int id)
+                        {
+                            if (auto* self = weak.get())
+                                self->learnChosen (parameterID, id);
+                        });
+}
+
+void SparkEditor::learnChosen (const juce::String& parameterID, int id)
+{
+    auto& learn = processor.getMidiLearn();
+    if (id == learnItem && parameterID.isNotEmpty())
+    {
+        setLearnTarget (parameterID);
+        learn.startLearn();
+    }
+    else if (id == forgetItem && parameterID.isNotEmpty())
+        learn.removeMapping (parameterID);
+    else if (id == clearAllItem)
+        learn.clearAllMappings();
+    else if (id == cancelLearnItem)
+        cancelLearn();
+}
+
+void SparkEditor::learnStateChanged()
+{
+    auto& learn = processor.getMidiLearn();
+    switch (learn.getState())
+    {
+        case MidiLearnManager::State::Learned:
+        case MidiLearnManager::State::Idle:
+            learnTarget.clear();
+            break;
+        case MidiLearnManager::State::Captured:
+            if (learnTarget.isNotEmpty())
+                learn.completeLearn (learnTarget);  // reports Learned through this handler again
+            else
+                learn.cancel();
+            break;
+        case MidiLearnManager::State::Listening:
+            break;
+    }
+    refreshAll();
+}
+
+void SparkEditor::cancelLearn()
+{
+    learnTarget.clear();
+    if (processor.getMidiLearn().getState() != MidiLearnManager::State::Idle)
+        processor.getMidiLearn().cancel();
+    refreshAll();
 }

@@ -9,9 +9,12 @@
 #include "kit/KitFonts.h"
 #include "kit/KitKnob.h"
 #include "kit/LedMeter.h"
+#include "kit/LogoView.h"
 #include "kit/PresetField.h"
 #include "kit/SceneArt.h"
 #include "kit/TextItem.h"
+#include "kit/VeilView.h"
+#include "notices/Overlay.h"
 #include "plugin/PluginProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,6 +38,7 @@ class SparkEditor : public juce::AudioProcessorEditor,
     WRTXProcessor& processor;
     spark::Fonts fonts;
     sparkkit::KitFonts kitFonts;
+    SceneArt scene;
 
 public:
     static constexpr int designWidth = 960;
@@ -96,6 +100,71 @@ public:
     void setLearnTarget (const juce::String& parameterID);
     const juce::String& getLearnTarget() const noexcept { return learnTarget; }
 
+    //==========================================================================
+    // Commands and menus. Everything here runs on the message thread, and every menu, chooser and
+    // dialog is asynchronous: its callback first checks that the editor still exists.
+
+    /** Preset menu ids: factory presets are 1..14 (table index + 1), user preset files
+        userPresetBase + k; -1 is a disabled line. */
+    static constexpr int userPresetBase = 10000;
+    static constexpr int resetItem = 20001, saveItem = 20002, loadItem = 20003, folderItem = 20004, updateItem = 20005;
+    /** Settings menu ids: window scales are scaleItemBase + percent. */
+    static constexpr int aboutItem = 1, clearMappingsItem = 2, scaleItemBase = 100;
+    /** Learn menu ids. */
+    static constexpr int learnItem = 1, forgetItem = 2, clearAllItem = 3, cancelLearnItem = 4;
+
+    static constexpr const char* manualPath = "/palewick-wraithtone-effect-manual";
+    static constexpr const char* makerWebsite = "https://orvelworks.com";
+
+    struct ChooserRequest
+    {
+        juce::String title;
+        int flags = 0;
+        juce::String pattern;
+        juce::File start;
+    };
+
+    void headerKeyClicked (const juce::String& name);
+    void showPresetMenu (bool full, juce::Component& anchor);
+    juce::PopupMenu buildMainMenu (bool full);
+    void chooseMainItem (int id);
+    void stepPreset (int delta);
+    juce::PopupMenu::Options menuOptions (juce::Component& anchor);
+
+    void launchChooser (const ChooserRequest& request, std::function<void (const juce::File&)> onChosen);
+    void launchSaveChooser();
+    void launchLoadChooser();
+    bool savePresetFile (const juce::File& file);
+    bool loadPresetFile (const juce::File& file);
+    void showMessage (const juce::String& title, const juce::String& text);
+
+    void showSettingsMenu();
+    juce::PopupMenu buildSettingsMenu();
+    void chooseSettingsItem (int id);
+    void showAbout();
+
+    void chooseType (int index);
+    void toggleEngage();
+    void toggleLive();
+
+    juce::PopupMenu learnMenuFor (const juce::String& parameterID) const;
+    void showLearnMenu (const juce::String& parameterID);
+    void learnChosen (const juce::String& parameterID, int id);
+    void learnStateChanged();
+    void cancelLearn();
+
+    /** The user preset files the last preset menu listed, in its order. */
+    const juce::Array<juce::File>& listedUserPresets() const noexcept { return userPresets; }
+
+    /** The last message shown (title and text), for a caller that wants to know what the user was
+        told; a message is only put on screen while the editor is. */
+    const juce::StringPairArray& lastMessage() const noexcept { return message; }
+
+    /** The open file chooser, if any. */
+    const juce::FileChooser* openChooser() const noexcept { return chooser.get(); }
+
+    orvelnotices::Overlay notices;
+
     /** One poll, as the timer runs it. */
     void timerCallback() override;
 
@@ -107,6 +176,8 @@ public:
     const PollTick& poll() const noexcept { return ticks; }
 
     // The controls, for the editor's commands and for looking at them.
+    motion::VeilView veil;
+    motion::LogoView logo;
     std::vector<std::unique_ptr<wrtxkit::KitKnob>> knobs;  // HAUNT, SPACE, WHISPER, DRIFT, MIX
     std::vector<std::unique_ptr<spark::DarkKey>> headerKeys;
     spark::PresetField presetField;
@@ -124,6 +195,7 @@ private:
     void parameterGestureChanged (int, bool) override {}
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void updateTimer();
+    void showFrames (const PollTick::Frames& frames);
     void loadFonts();
     void addKnobs();
     void addHeader();
@@ -133,7 +205,6 @@ private:
     float displayScale() const;
 
     std::unique_ptr<spark::LookAndFeel> lookAndFeel;
-    SceneArt scene;
     juce::Image wordmark;
     Content content;
     juce::TooltipWindow tooltips;
@@ -143,7 +214,15 @@ private:
     juce::String learnTarget;
     PollTick ticks;
     SaveSize sizeSaver;
+    std::unique_ptr<juce::FileChooser> chooser;
+    juce::Array<juce::File> userPresets;
+    juce::StringPairArray message;
     bool ready = false;
 
+    void openOrSay (const juce::Result& opened, const juce::String& title);
+    juce::RangedAudioParameter* parameter (const char* id) const;
+    void toggle (juce::RangedAudioParameter* target);
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (SparkEditor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SparkEditor)
 };

@@ -14,8 +14,9 @@ declare -A allowed=(
     [plugin]="plugin midi presets engine dsp product"
     [kit]="kit"
     [update]="update product"
+    [platform]="platform"
     [notices]="notices"
-    [editor]="editor kit update notices plugin midi presets engine dsp product"
+    [editor]="editor kit update notices platform plugin midi presets engine dsp product"
 )
 
 faults=0

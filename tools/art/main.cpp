@@ -1,7 +1,8 @@
 // wraithtone-art OUT_FOLDER FONT_FOLDER
 // Paints the editor's pictures (the scene dark and lit at 1x and 2x, the maker's wordmark) into
-// OUT_FOLDER. Run by hand when the art changes; the results are committed beside the fonts.
+// OUT_FOLDER, with the product line's wordmark outlines (LogoOutlines.h, committed in kit/). Run by hand when the art changes; the results are committed beside the fonts.
 
+#include "tools/art/LogoOutlines.h"
 #include "tools/art/NightScene.h"
 #include "tools/art/Wordmark.h"
 
@@ -66,5 +67,13 @@ int main (int argc, char** argv)
         }
         std::cout << out.getChildFile (picture.name).getFullPathName() << "\n";
     }
+
+    const auto outlines = out.getChildFile ("LogoOutlines.h");
+    if (! outlines.replaceWithText (LogoOutlines::header (bold), false, false, "\n"))
+    {
+        std::cerr << "wraithtone-art: could not write LogoOutlines.h\n";
+        return 1;
+    }
+    std::cout << outlines.getFullPathName() << "\n";
     return 0;
 }
