@@ -72,6 +72,7 @@ void Overlay::open()
         text->setColour (juce::TextEditor::outlineColourId, textColour.withAlpha (0.2f));
         text->setColour (juce::TextEditor::focusedOutlineColourId, textColour.withAlpha (0.2f));
         text->setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), textSize, juce::Font::plain));
+        text->setIndents (8, 6);
         text->setText (noticesText(), false);
         text->moveCaretToTop (false);
         addAndMakeVisible (*text);

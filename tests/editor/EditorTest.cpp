@@ -223,3 +223,51 @@ TEST_F (Editor, AParameterMovedOnAnotherThreadRepaintsTheKnobsAtTheNextPoll)
     editor.timerCallback();
     EXPECT_GE (repaints.count(), quiet + 5);
 }
+
+TEST_F (Editor, AnAnimationStepRepaintsOnlyTheViewWhoseFrameChanged)
+{
+    turn (processor, WRTXParams::live, 1.0f);  // no latency: the output moves at once
+    processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    SparkEditor editor (processor);
+    editor.setVisible (true);
+    editor.pollAt (1000.0);  // the first poll repaints the knobs once
+    auto& repaints = wrtx::testing::RepaintRecorder::attachTo (editor);
+    ASSERT_EQ (editor.logo.glowFrame, 0);
+    ASSERT_EQ (editor.veil.glowFrame, 0);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 4; ++block)
+    {
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (0, i, 0.7f * std::sin (static_cast<float> (i) * 0.05f));
+        buffer.copyFrom (1, 0, buffer, 0, 0, 512);
+        processor.processBlock (buffer, midi);
+    }
+    editor.pollAt (1033.0);
+    EXPECT_GT (editor.logo.glowFrame, 0);
+    EXPECT_GT (editor.veil.glowFrame, 0);
+    EXPECT_EQ (editor.veil.veilFrame, 0) << "no swell in LIVE";
+
+    const auto moved = [&] (const juce::Component& c) { return editor.getLocalArea (&c, c.getLocalBounds()); };
+    const juce::Rectangle<int> allowed[] = { moved (editor.veil), moved (editor.logo), moved (editor.inputMeter), moved (editor.outputMeter) };
+    auto veilPainted = false, logoPainted = false;
+    for (const auto& area : repaints.areas)
+    {
+        auto inside = false;
+        for (const auto& a : allowed)
+            inside = inside || a.contains (area);
+        EXPECT_TRUE (inside) << area.toString() << " is more than a view that changed";
+        veilPainted = veilPainted || area == allowed[0];
+        logoPainted = logoPainted || area == allowed[1];
+    }
+    EXPECT_TRUE (veilPainted);
+    EXPECT_TRUE (logoPainted);
+
+    // The same frames again: neither view repaints.
+    repaints.areas.clear();
+    editor.pollAt (1034.0);
+    for (const auto& area : repaints.areas)
+        EXPECT_FALSE (area == allowed[0] || area == allowed[1]) << "a view repainted with its frame unchanged";
+}

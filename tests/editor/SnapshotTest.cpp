@@ -19,6 +19,8 @@ namespace
         { "editor-2x-banshee-live.png", { "--scale", "2", "--preset", "5", "--set", "type=1", "--set", "live=1", "--set", "bypass=1" } },
         { "editor-0.75x.png", { "--scale", "0.75", "--set", "mix=0.35", "--set", "haunt=0" } },
         { "editor-1.5x-tooltip.png", { "--scale", "1.5", "--tooltip", "Live" } },
+        { "editor-1x-menu.png", { "--menu", "full" } },
+        { "editor-1.5x-settings.png", { "--scale", "1.5", "--menu", "settings" } },
     };
 
     /** Pixels whose channels differ by more than a glyph's anti-aliasing could, in parts per
@@ -91,6 +93,8 @@ TEST_F (Snapshot, BadRequestsAreRefusedWithAReason)
         { { "--bogus" }, "Unknown option --bogus." },
         { { "--tooltip" }, "--tooltip wants a control's name." },
         { { "--audio" }, "--audio wants a file." },
+        { { "--at", "soon" }, "--at wants a time in seconds." },
+        { { "--menu" }, "--menu wants presets, full, settings or learn:ID." },
     };
     for (const auto& c : cases)
     {
@@ -113,4 +117,8 @@ TEST_F (Snapshot, BadRequestsAreRefusedWithAReason)
     request.tooltip = "Volume";
     EXPECT_FALSE (EditorSnapshot::render (request, error).isValid());
     EXPECT_EQ (error, "There is no control named \"Volume\" with a tooltip.");
+    request.tooltip = {};
+    request.menu = "learn:volume";
+    EXPECT_FALSE (EditorSnapshot::render (request, error).isValid());
+    EXPECT_EQ (error, "There is no control \"volume\" with a learn menu.");
 }

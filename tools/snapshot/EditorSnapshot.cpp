@@ -58,8 +58,9 @@ namespace
         return true;
     }
 
-    /** Runs the file through the processor so that the meters have something to show. */
-    bool play (WRTXProcessor& processor, const juce::File& file, juce::String& error)
+    /** Runs the file through the processor up to `at` seconds (all of it when negative), the
+        editor polling 30 times a second of the audio as it would while the host plays. */
+    bool play (WRTXProcessor& processor, SparkEditor& editor, const juce::File& file, double at, juce::String& error)
     {
         juce::AudioFormatManager formats;
         formats.registerBasicFormats();
@@ -75,13 +76,99 @@ namespace
         processor.prepareToPlay (reader->sampleRate, block);
         juce::AudioBuffer<float> buffer (channels, block);
         juce::MidiBuffer midi;
-        for (juce::int64 start = 0; start < reader->lengthInSamples; start += block)
+        const auto end = at < 0.0 ? reader->lengthInSamples
+                                   : std::min (reader->lengthInSamples, static_cast<juce::int64> (at * reader->sampleRate));
+        constexpr double pollMs = 1000.0 / 30.0;
+        auto nextPoll = 0.0;
+        for (juce::int64 start = 0; start < end; start += block)
         {
             buffer.clear();
             reader->read (&buffer, 0, block, start, true, channels > 1);
             processor.processBlock (buffer, midi);
+            const auto nowMs = 1000.0 * static_cast<double> (start + block) / reader->sampleRate;
+            if (nowMs >= nextPoll)
+            {
+                editor.pollAt (nowMs);
+                nextPoll += pollMs;
+            }
         }
         return true;
+    }
+
+    /** The named menu and the control it opens from; false with `error` set for an unknown name. */
+    bool findMenu (SparkEditor& editor, const juce::String& which, juce::PopupMenu& menu, juce::Component*& anchor, juce::String& error)
+    {
+        if (which == "presets" || which == "full")
+        {
+            menu = editor.buildMainMenu (which == "full");
+            anchor = which == "full" ? static_cast<juce::Component*> (editor.headerKey ("Menu")) : &editor.presetField;
+        }
+        else if (which == "settings")
+        {
+            menu = editor.buildSettingsMenu();
+            anchor = editor.headerKey ("Settings");
+        }
+        else if (which.startsWith ("learn:"))
+        {
+            const auto id = which.fromFirstOccurrenceOf (":", false, false);
+            menu = editor.learnMenuFor (id);
+            anchor = editor.knobFor (id);
+            if (anchor == nullptr && id == "live")
+                anchor = &editor.liveKey;
+            if (menu.getNumItems() == 0 || anchor == nullptr)
+            {
+                error = "There is no control \"" + id + "\" with a learn menu.";
+                return false;
+            }
+        }
+        if (anchor == nullptr)
+        {
+            error = "--menu wants presets, full, settings or learn:ID.";
+            return false;
+        }
+        return true;
+    }
+
+    /** The menu as its window shows it below the control, drawn by the editor's look and feel item
+        by item (a real menu window needs a display). */
+    void drawMenu (juce::Graphics& g, SparkEditor& editor, const juce::PopupMenu& menu, juce::Component& anchor)
+    {
+        auto& look = editor.getLookAndFeel();
+        const auto options = editor.menuOptions (anchor);
+        const auto itemHeight = options.getStandardItemHeight();
+
+        struct Row { const juce::PopupMenu::Item* item; int height; };
+        std::vector<Row> rows;
+        int width = 0, height = 0;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            int w = 0, h = 0;
+            look.getIdealPopupMenuItemSizeWithOptions (item.text, item.isSeparator, itemHeight, w, h, options);
+            rows.push_back ({ &item, h });
+            width = std::max (width, w);
+            height += h;
+        }
+        const auto border = look.getPopupMenuBorderSizeWithOptions (options);
+        const auto from = editor.getLocalArea (&anchor, anchor.getLocalBounds());
+        auto x = from.getX();
+        if (x + width + 2 * border > editor.getWidth())
+            x = from.getRight() - width - 2 * border;
+
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.setOrigin ({ x, from.getBottom() });
+        g.reduceClipRegion (0, 0, width + 2 * border, height + 2 * border);
+        look.drawPopupMenuBackgroundWithOptions (g, width + 2 * border, height + 2 * border, options);
+        auto y = border;
+        for (const auto& row : rows)
+        {
+            const juce::Rectangle<int> area (border, y, width, row.height);
+            if (row.item->isSectionHeader)
+                look.drawPopupMenuSectionHeaderWithOptions (g, area, row.item->text, options);
+            else
+                look.drawPopupMenuItemWithOptions (g, area, false, *row.item, options);
+            y += row.height;
+        }
     }
 }
 
@@ -156,6 +243,20 @@ bool EditorSnapshot::parse (const juce::StringArray& arguments, Request& request
             if ((request.tooltip = next()).isEmpty())
                 return refuse ("--tooltip wants a control's name.");
         }
+        else if (argument == "--at")
+        {
+            const auto text = next();
+            request.at = text.getDoubleValue();
+            if (text.isEmpty() || ! text.containsOnly ("0123456789.") || request.at < 0.0)
+                return refuse ("--at wants a time in seconds.");
+        }
+        else if (argument == "--menu")
+        {
+            if ((request.menu = next()).isEmpty())
+                return refuse ("--menu wants presets, full, settings or learn:ID.");
+        }
+        else if (argument == "--notices")
+            request.notices = true;
         else if (argument == "--audio")
         {
             const auto path = next();
@@ -177,19 +278,31 @@ juce::Image EditorSnapshot::render (const Request& request, juce::String& error)
     WRTXProcessor processor;
     if (! applyPreset (processor, request.preset, error) || ! applyValues (processor, request.values, error))
         return {};
-    if (request.audio != juce::File() && ! play (processor, request.audio, error))
-        return {};
 
     SparkEditor editor (processor);
     const auto width = juce::roundToInt (SparkEditor::designWidth * request.scale);
     const auto height = juce::roundToInt (SparkEditor::designHeight * request.scale);
     editor.setSize (width, height);
-    // One poll, as the editor makes right after it opens: the meters and the keys follow the sound.
-    editor.timerCallback();
+    if (request.audio != juce::File())
+    {
+        if (! play (processor, editor, request.audio, request.at, error))
+            return {};
+    }
+    else
+        editor.timerCallback();  // one poll, as the editor makes right after it opens
+
+    juce::PopupMenu menu;
+    juce::Component* anchor = nullptr;
+    if (request.menu.isNotEmpty() && ! findMenu (editor, request.menu, menu, anchor, error))
+        return {};
+    if (request.notices)
+        editor.notices.open();
 
     juce::Image image (juce::Image::RGB, width, height, true);
     juce::Graphics g (image);
     editor.paintEntireComponent (g, true);
+    if (anchor != nullptr)
+        drawMenu (g, editor, menu, *anchor);
     if (request.tooltip.isNotEmpty() && ! drawTooltip (g, editor, request.tooltip, error))
         return {};
     return image;

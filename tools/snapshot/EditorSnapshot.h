@@ -15,8 +15,11 @@ struct EditorSnapshot
         float scale = 1.0f;
         juce::String preset;               // a factory preset's name or index; empty keeps the defaults
         juce::StringPairArray values;      // parameter ID -> value in the parameter's own units
-        juce::File audio;                  // played through before the picture, so the meters move
+        juce::File audio;                  // played through with the editor open, so the meters and the animation move
+        double at = -1.0;                  // the audio's second at which the picture is taken; < 0 for its end
         juce::String tooltip;              // a control's name: its tooltip shown, the mouse at its centre
+        juce::String menu;                 // "presets", "full", "settings" or "learn:ID": that menu shown open
+        bool notices = false;              // the third-party notices shown over the editor
     };
 
     /** The picture, or an invalid image with `error` set. */
