@@ -198,6 +198,10 @@ SparkEditor::SparkEditor (WRTXProcessor& p)
 
 SparkEditor::~SparkEditor()
 {
+    // Menus, choosers and dialogs still open find no editor when they return; menus drawn with
+    // our look and feel close now, before it goes.
+    masterReference.clear();
+    juce::PopupMenu::dismissAllActiveMenus();
     sizeSaver.stopTimer();
     stopTimer();
     for (auto* parameter : processor.getParameters())
@@ -206,6 +210,7 @@ SparkEditor::~SparkEditor()
     processor.getMidiLearn().onStateChange = nullptr;
     if (processor.getMidiLearn().getState() != MidiLearnManager::State::Idle)
         processor.getMidiLearn().cancel();
+    delete alert.getComponent();
     tooltips.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
 }
@@ -783,13 +788,15 @@ void SparkEditor::showMessage (const juce::String& title, const juce::String& te
     message.set ("text", text);
     if (! isShowing())
         return;
-    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
-                                      .withIconType (juce::MessageBoxIconType::NoIcon)
-                                      .withTitle (title)
-                                      .withMessage (text)
-                                      .withButton ("OK")
-                                      .withAssociatedComponent (this),
-                                  nullptr);
+
+    // One button, which Return and Escape also press; modal but never waited for, and deleted
+    // when dismissed. A new message replaces one still open.
+    delete alert.getComponent();
+    std::unique_ptr<juce::AlertWindow> window (lookAndFeel->createAlertWindow (title, text, "OK", {}, {}, juce::MessageBoxIconType::NoIcon, 1, this));
+    window->setLookAndFeel (lookAndFeel.get());
+    alert = window.get();
+    window->enterModalState (true, nullptr, true);
+    window.release();
 }
 
 void SparkEditor::openOrSay (const juce::Result& opened, const juce::String& title)

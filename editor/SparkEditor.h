@@ -215,6 +215,9 @@ private:
     PollTick ticks;
     SaveSize sizeSaver;
     std::unique_ptr<juce::FileChooser> chooser;
+    // The message on screen, if any: closed with the editor, since it paints with the editor's
+    // look and feel.
+    juce::Component::SafePointer<juce::AlertWindow> alert;
     juce::Array<juce::File> userPresets;
     juce::StringPairArray message;
     bool ready = false;

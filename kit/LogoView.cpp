@@ -11,7 +11,6 @@ namespace motion
 
 namespace
 {
-    constexpr float scaleTolerance = 0.001f;
     constexpr int glowReduction = 6;  // the glow is drawn at a sixth of the size and scaled up
     constexpr float glowStroke = 6.0f;
 
@@ -20,8 +19,6 @@ namespace
 
     // The letters' face runs from here to there in design units, with the gloss on its upper part.
     constexpr float faceTop = 21.25f, faceBottom = 50.75f, glossHeight = 10.03f, wordWidth = 360.0f;
-
-    float pixelScaleOf (juce::Graphics& g) { return std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.25f); }
 
     juce::Path parse (const char* outline)
     {
@@ -172,8 +169,8 @@ juce::Image LogoView::frame (int k)
 
 void LogoView::paint (juce::Graphics& g)
 {
-    const auto scale = pixelScaleOf (g);
-    if (! base.isValid() || std::abs (scale - builtScale) > scaleTolerance)
+    const auto scale = SceneArt::pixelScale (g);
+    if (! base.isValid() || SceneArt::differs (scale, builtScale))
         build (scale);
 
     const juce::Graphics::ScopedSaveState saved (g);

@@ -6,17 +6,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace
-{
-    float pixelScaleOf (juce::Graphics& g)
-    {
-        return std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.25f);
-    }
-
-    // A new scale within this of the built one reuses the built image.
-    constexpr float scaleTolerance = 0.001f;
-}
-
 SceneArt::SceneArt() : scene1x (image ("scene@1x.jpg")), scene2x (image ("scene@2x.jpg")) {}
 
 juce::Image SceneArt::image (const juce::String& name)
@@ -28,20 +17,29 @@ juce::Image SceneArt::image (const juce::String& name)
     return juce::ImageCache::getFromMemory (data, size);
 }
 
+float SceneArt::pixelScale (juce::Graphics& g)
+{
+    return std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.25f);
+}
+
+juce::Image SceneArt::pictureAt (const juce::Image& oneX, const juce::Image& twoX, float scale, int w, int h)
+{
+    if (oneX.isValid() && std::abs (scale - 1.0f) < scaleTolerance)
+        return oneX;
+    if (twoX.isValid() && std::abs (scale - 2.0f) < scaleTolerance)
+        return twoX;
+    if (twoX.isValid() && (scale > 1.0f || ! oneX.isValid()))
+        return twoX.rescaled (w, h, juce::Graphics::highResamplingQuality);
+    if (oneX.isValid())
+        return oneX.rescaled (w, h, juce::Graphics::highResamplingQuality);
+    return {};
+}
+
 void SceneArt::build (float scale) const
 {
     const auto w = std::max (juce::roundToInt (static_cast<float> (width) * scale), 1);
     const auto h = std::max (juce::roundToInt (static_cast<float> (height) * scale), 1);
-
-    juce::Image source;
-    if (scene1x.isValid() && std::abs (scale - 1.0f) < scaleTolerance)
-        source = scene1x;
-    else if (scene2x.isValid() && std::abs (scale - 2.0f) < scaleTolerance)
-        source = scene2x;
-    else if (scene2x.isValid() && (scale > 1.0f || ! scene1x.isValid()))
-        source = scene2x.rescaled (w, h, juce::Graphics::highResamplingQuality);
-    else if (scene1x.isValid())
-        source = scene1x.rescaled (w, h, juce::Graphics::highResamplingQuality);
+    const auto source = pictureAt (scene1x, scene2x, scale, w, h);
 
     built = juce::Image (juce::Image::RGB, w, h, true);
     juce::Graphics g (built);
@@ -71,8 +69,8 @@ void SceneArt::build (float scale) const
 
 void SceneArt::draw (juce::Graphics& g, juce::Point<float> origin) const
 {
-    const auto scale = pixelScaleOf (g);
-    if (! built.isValid() || std::abs (scale - builtScale) > scaleTolerance)
+    const auto scale = pixelScale (g);
+    if (! built.isValid() || differs (scale, builtScale))
         build (scale);
 
     const juce::Graphics::ScopedSaveState saved (g);

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cmath>
 #include <vector>
 
 /** The painted night behind the controls, between the header and the footer (960 x 504 at editor
@@ -31,6 +32,19 @@ public:
 
     /** Renders the scene for a pixel scale (the images are copied at exactly 1 and 2). */
     void build (float scale) const;
+
+    /** The device pixels per logical pixel a context paints at (at least 0.25): what the scene
+        and the views over it build their images for. */
+    static float pixelScale (juce::Graphics& g);
+
+    /** Whether images made for `built` must be made again for `scale`. */
+    static bool differs (float scale, float built) noexcept { return std::abs (scale - built) > scaleTolerance; }
+
+    /** A picture of the scene's size at a pixel scale from its 1x and 2x versions: the version
+        itself at exactly 1 or 2, otherwise the better one resampled to w x h; null with neither. */
+    static juce::Image pictureAt (const juce::Image& oneX, const juce::Image& twoX, float scale, int w, int h);
+
+    static constexpr float scaleTolerance = 0.001f;
 
     std::vector<Shade> shades;
 

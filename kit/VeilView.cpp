@@ -10,26 +10,7 @@ namespace motion
 
 namespace
 {
-    constexpr float scaleTolerance = 0.001f;
-
-    float pixelScaleOf (juce::Graphics& g) { return std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.25f); }
-
     float smoothstep (float e) { return e * e * (3.0f - 2.0f * e); }
-
-    /** A picture at the target size: the 1x or 2x image itself at exactly 1 or 2, else the best of
-        them resampled; null when there is neither. */
-    juce::Image atScale (const juce::Image& oneX, const juce::Image& twoX, float scale, int w, int h)
-    {
-        if (oneX.isValid() && std::abs (scale - 1.0f) < scaleTolerance)
-            return oneX;
-        if (twoX.isValid() && std::abs (scale - 2.0f) < scaleTolerance)
-            return twoX;
-        if (twoX.isValid() && (scale > 1.0f || ! oneX.isValid()))
-            return twoX.rescaled (w, h, juce::Graphics::highResamplingQuality);
-        if (oneX.isValid())
-            return oneX.rescaled (w, h, juce::Graphics::highResamplingQuality);
-        return {};
-    }
 }
 
 VeilView::VeilView (const SceneArt& sceneArt)
@@ -61,8 +42,8 @@ void VeilView::build (float scale)
 
     const auto sceneW = std::max (juce::roundToInt (static_cast<float> (SceneArt::width) * scale), 1);
     const auto sceneH = std::max (juce::roundToInt (static_cast<float> (SceneArt::height) * scale), 1);
-    const auto dark = atScale (scene.scene1x, scene.scene2x, scale, sceneW, sceneH);
-    const auto lit = atScale (lit1x, lit2x, scale, sceneW, sceneH);
+    const auto dark = SceneArt::pictureAt (scene.scene1x, scene.scene2x, scale, sceneW, sceneH);
+    const auto lit = SceneArt::pictureAt (lit1x, lit2x, scale, sceneW, sceneH);
     if (dark.isValid() && lit.isValid())
     {
         const auto cut = juce::Rectangle<int> (juce::roundToInt (static_cast<float> (getX()) * scale),
@@ -177,8 +158,8 @@ juce::Image VeilView::frame (int n)
 
 void VeilView::paint (juce::Graphics& g)
 {
-    const auto scale = pixelScaleOf (g);
-    if (! base.isValid() || std::abs (scale - builtScale) > scaleTolerance)
+    const auto scale = SceneArt::pixelScale (g);
+    if (! base.isValid() || SceneArt::differs (scale, builtScale))
         build (scale);
 
     const juce::Graphics::ScopedSaveState saved (g);

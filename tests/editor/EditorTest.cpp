@@ -19,6 +19,28 @@ namespace
 
     float valueOf (WRTXProcessor& p, const char* id) { return p.getParameterTree().getParameter (id)->getValue(); }
 
+    /** LIVE, so that the output moves at once, without the swell's latency. */
+    void prepareLive (WRTXProcessor& p)
+    {
+        turn (p, WRTXParams::live, 1.0f);
+        p.setPlayConfigDetails (2, 2, 48000.0, 512);
+        p.prepareToPlay (48000.0, 512);
+    }
+
+    /** Blocks of a stereo tone at `level` through the processor. */
+    void playTone (WRTXProcessor& p, float level, int blocks)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int block = 0; block < blocks; ++block)
+        {
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (0, i, level * std::sin (static_cast<float> (i) * 0.05f));
+            buffer.copyFrom (1, 0, buffer, 0, 0, 512);
+            p.processBlock (buffer, midi);
+        }
+    }
+
     juce::KeyPress command (char letter, bool shift = false)
     {
         const auto mods = juce::ModifierKeys::commandModifier | (shift ? juce::ModifierKeys::shiftModifier : 0);
@@ -171,23 +193,12 @@ TEST_F (Editor, WheelStepsInABurstUndoAsOneStep)
 
 TEST_F (Editor, ThePollShowsTheSoundOnTheMetersAndAnIdleEditorRepaintsNothing)
 {
-    turn (processor, WRTXParams::live, 1.0f);  // no latency: the output moves at once
-    processor.setPlayConfigDetails (2, 2, 48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
+    prepareLive (processor);
     SparkEditor editor (processor);
     editor.setVisible (true);
     auto& repaints = wrtx::testing::RepaintRecorder::attachTo (editor);
 
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    for (int i = 0; i < 512; ++i)
-        buffer.setSample (0, i, 0.5f * std::sin (static_cast<float> (i) * 0.05f));
-    buffer.copyFrom (1, 0, buffer, 0, 0, 512);
-    for (int block = 0; block < 40; ++block)
-    {
-        juce::AudioBuffer<float> copy (buffer);
-        processor.processBlock (copy, midi);
-    }
+    playTone (processor, 0.5f, 40);
     editor.timerCallback();
     EXPECT_NEAR (editor.inputMeter.shownLevel(), -6.0f, 0.2f);
     EXPECT_GT (editor.outputMeter.shownLevel(), -100.0f);
@@ -226,9 +237,7 @@ TEST_F (Editor, AParameterMovedOnAnotherThreadRepaintsTheKnobsAtTheNextPoll)
 
 TEST_F (Editor, AnAnimationStepRepaintsOnlyTheViewWhoseFrameChanged)
 {
-    turn (processor, WRTXParams::live, 1.0f);  // no latency: the output moves at once
-    processor.setPlayConfigDetails (2, 2, 48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
+    prepareLive (processor);
     SparkEditor editor (processor);
     editor.setVisible (true);
     editor.pollAt (1000.0);  // the first poll repaints the knobs once
@@ -236,15 +245,7 @@ TEST_F (Editor, AnAnimationStepRepaintsOnlyTheViewWhoseFrameChanged)
     ASSERT_EQ (editor.logo.glowFrame, 0);
     ASSERT_EQ (editor.veil.glowFrame, 0);
 
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 4; ++block)
-    {
-        for (int i = 0; i < 512; ++i)
-            buffer.setSample (0, i, 0.7f * std::sin (static_cast<float> (i) * 0.05f));
-        buffer.copyFrom (1, 0, buffer, 0, 0, 512);
-        processor.processBlock (buffer, midi);
-    }
+    playTone (processor, 0.7f, 4);
     editor.pollAt (1033.0);
     EXPECT_GT (editor.logo.glowFrame, 0);
     EXPECT_GT (editor.veil.glowFrame, 0);
