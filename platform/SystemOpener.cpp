@@ -85,3 +85,15 @@ juce::Result SystemOpener::openFolder (const juce::File& folder)
                                    : juce::Result::fail ("Could not open the folder. Open it yourself: " + folder.getFullPathName());
 #endif
 }
+
+juce::Result SystemOpener::openInstaller (const juce::File& installer)
+{
+#if JUCE_MAC
+    juce::ChildProcess process;
+    if (! process.start (juce::StringArray { "/usr/bin/open", "-b", "com.apple.installer", installer.getFullPathName() }, 0))
+        return juce::Result::fail ("macOS would not open the installer");
+    return juce::Result::ok();
+#else
+    return openFolder (installer.getParentDirectory());
+#endif
+}

@@ -12,6 +12,10 @@ public:
     static juce::Result openUrl (const juce::String& url);
     static juce::Result openFolder (const juce::File& folder);
 
+    /** Hands a downloaded, verified installer to the system: macOS's installer opens it; on Linux
+        its folder opens in the file browser (we never run a download ourselves). */
+    static juce::Result openInstaller (const juce::File& installer);
+
     /** The program the desktop opens things with here, found on the PATH; empty when there is none. */
     static juce::File opener();
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "update/Manifest.h"
+
+#include <array>
+#include <cstdint>
+
+namespace orvelworks::update
+{
+
+/** The text that names the format and starts the signed message. */
+inline constexpr const char* manifestFormat = "orvel-update-manifest/1";
+
+/** Opens an update list: checks the format, the Ed25519 signature over "orvel-update-manifest/1",
+    a line feed and the payload's bytes, then every field of the payload, and returns the manifest
+    or the first refusal. Any text at all is safe to hand in; nothing is thrown. */
+Opened openManifest (const juce::String& text, const std::array<std::uint8_t, 32>& publicKey);
+
+namespace core_detail
+{
+    /** Exactly 64 characters of "0123456789abcdef" (upper case is refused). */
+    bool isHex64 (const juce::String& text);
+
+    /** An `Opened` with that refusal and message and an empty manifest. */
+    Opened refuse (Refusal refusal, const juce::String& message);
+
+    /** Whether JSON text nests arrays and objects deeper than `depth`: the framework's parser
+        recurses once per level, so a list built to be deep is refused before it is parsed. */
+    bool nestsDeeperThan (const juce::String& json, int depth);
+}
+
+} // namespace orvelworks::update
