@@ -135,6 +135,7 @@ void SparkEditor::SaveSize::timerCallback()
 SparkEditor::SparkEditor (WRTXProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
+      updates (WRTXProduct::tag, WRTXProduct::version, *this),
       veil (scene),
       logo (scene, fonts, "WRAITHTONE EFFECT"),
       presetField (fonts),
@@ -684,7 +685,8 @@ juce::PopupMenu SparkEditor::buildMainMenu (bool full)
         menu.addItem (saveItem, withEllipsis ("Save preset"));
         menu.addItem (loadItem, withEllipsis ("Load preset"));
         menu.addItem (folderItem, "Open presets folder");
-        // "Check for updates…" (updateItem) joins with the update checker.
+        menu.addSeparator();
+        menu.addItem (updateItem, withEllipsis ("Check for updates"));
     }
     return menu;
 }
@@ -709,6 +711,8 @@ void SparkEditor::chooseMainItem (int id)
         launchLoadChooser();
     else if (id == folderItem)
         openOrSay (SystemOpener::openFolder (WRTXPresetFile::ensureDefaultFolder()), "The presets folder could not be opened");
+    else if (id == updateItem)
+        updates.checkNow();
     refreshKeys();
 }
 

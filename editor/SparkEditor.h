@@ -16,6 +16,7 @@
 #include "kit/VeilView.h"
 #include "notices/Overlay.h"
 #include "plugin/PluginProcessor.h"
+#include "update/UpdateChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -164,6 +165,8 @@ public:
     const juce::FileChooser* openChooser() const noexcept { return chooser.get(); }
 
     orvelnotices::Overlay notices;
+    /** "Check for updates…": its card covers the editor while it works. */
+    orvelworks::update::UpdateChecker updates;
 
     /** One poll, as the timer runs it. */
     void timerCallback() override;

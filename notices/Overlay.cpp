@@ -72,7 +72,7 @@ void Overlay::open()
         text->setColour (juce::TextEditor::outlineColourId, textColour.withAlpha (0.2f));
         text->setColour (juce::TextEditor::focusedOutlineColourId, textColour.withAlpha (0.2f));
         text->setFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), textSize, juce::Font::plain));
-        text->setIndents (8, 6);
+        text->setBorder ({ 6, 8, 6, 6 });
         text->setText (noticesText(), false);
         text->moveCaretToTop (false);
         addAndMakeVisible (*text);
@@ -86,6 +86,8 @@ void Overlay::open()
     }
 
     resized();
+    if (text != nullptr)
+        text->moveCaretToTop (false);  // the top of the text, now that it has its size
     setVisible (true);
     toFront (true);
     if (isShowing())
@@ -123,7 +125,8 @@ void Overlay::paint (juce::Graphics& g)
 
     const auto box = boxFor (getLocalBounds());
     g.setColour (textColour);
-    g.setFont (juce::Font (titleSize, juce::Font::bold));
+    // The title in the face of the owner's dialogs (the default one where there is none).
+    g.setFont (getLookAndFeel().getAlertWindowTitleFont().withHeight (titleSize).boldened());
     g.drawText (title, juce::Rectangle<int> (box.x + inset, box.y, box.outerWidth - 72, std::min (titleHeight, panel.getHeight())),
                 juce::Justification::centredLeft, true);
 }

@@ -86,7 +86,7 @@ juce::Result SystemOpener::openFolder (const juce::File& folder)
 #endif
 }
 
-juce::Result SystemOpener::openInstaller (const juce::File& installer)
+juce::Result SystemOpener::launchInstaller (const juce::File& installer)
 {
 #if JUCE_MAC
     juce::ChildProcess process;

@@ -14,7 +14,7 @@ public:
 
     /** Hands a downloaded, verified installer to the system: macOS's installer opens it; on Linux
         its folder opens in the file browser (we never run a download ourselves). */
-    static juce::Result openInstaller (const juce::File& installer);
+    static juce::Result launchInstaller (const juce::File& installer);
 
     /** The program the desktop opens things with here, found on the PATH; empty when there is none. */
     static juce::File opener();

@@ -12,9 +12,9 @@ cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 900
 
 # The same tests again in a clang tree built under the address and undefined-behaviour sanitizers
-# (the plug-in binaries and the host that loads them included), then the two fuzzers, each given a
-# bounded run from seeds the processor writes itself. Leaves out the real-time check and jalv,
-# which need processes of their own kind.
+# (the plug-in binaries and the host that loads them included), then the three fuzzers, each given a
+# bounded run from seeds that the processor and the signing tool write. Leaves out the real-time
+# check and jalv, which need processes of their own kind.
 sanitized=build/sanitize
 sanitize="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
 cmake -S . -B "$sanitized" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Debug \

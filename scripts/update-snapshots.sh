@@ -15,6 +15,7 @@ references=tests/editor/references
 "$snapshot" "$references/editor-1.5x-tooltip.png" --scale 1.5 --tooltip Live
 "$snapshot" "$references/editor-1x-menu.png" --menu full
 "$snapshot" "$references/editor-1.5x-settings.png" --scale 1.5 --menu settings
+"$snapshot" "$references/editor-1x-update-offer.png" --card offer
 mkdir -p docs
 "$snapshot" docs/editor.png --audio resources/samples/voice.wav
 # The veil and the wordmark at a quiet moment of the voice and at a loud one; the menu and the
@@ -23,3 +24,7 @@ mkdir -p docs
 "$snapshot" docs/editor-loud.png --audio resources/samples/voice.wav --at 3.0
 cp "$references/editor-1x-menu.png" docs/editor-menu.png
 "$snapshot" docs/editor-notices.png --notices
+# The update card at each step a user sees, with an example release.
+for step in checking current offer downloading verifying ready open notice; do
+    "$snapshot" "docs/update-$step.png" --card "$step" --scale 0.75
+done

@@ -1,14 +1,13 @@
 #include "update/UpdateCard.h"
 
 #include "platform/PlatformInfo.h"
-#include "update/UpdateChecker.h"
 
 namespace orvelworks::update
 {
 
 namespace
 {
-    using State = UpdateChecker::State;
+    using State = CardState;
 
     constexpr float titleSize = 19.0f, bodySize = 14.5f, lineSize = 13.0f, notesSize = 14.0f;
     constexpr int buttonHeight = 34, buttonGap = 10, narrowestButton = 96, buttonPadding = 24;
@@ -18,60 +17,61 @@ namespace
     juce::String ellipsis() { return juce::String::charToString (static_cast<juce::juce_wchar> (0x2026)); }
 
     juce::String megabytes (juce::int64 bytes) { return juce::String (static_cast<double> (bytes) / 1.0e6, 1); }
-
-    struct Texts
-    {
-        juce::String title, body, primary, secondary;
-        bool notes = false, progress = false;
-    };
-
-    Texts textsFor (const UpdateChecker& c)
-    {
-        const auto name = c.getRelease().name.isNotEmpty() ? c.getRelease().name : juce::String ("this plug-in");
-        const auto version = c.getRelease().version.toString();
-        const auto& current = c.getVersionText();
-        switch (c.getState())
-        {
-            case State::Checking:
-                return { "Checking for updates" + ellipsis(), "Asking the Orvelworks update server for the latest version.", {}, "Cancel" };
-            case State::Current:
-                return { "You're up to date (" + current + ")", "There is no newer version of " + name + ".", "OK", {} };
-            case State::Offer:
-                return { "Version " + version + " is available", "You have " + current + ". What's new:", "Download and install", "Later", true };
-            case State::Downloading:
-                return { "Downloading " + name + " " + version + ellipsis(), "You can keep working while it downloads.", {}, "Cancel", false, true };
-            case State::Verifying:
-                return { "Checking the download" + ellipsis(), "Making sure it is exactly the signed release.", {}, {}, false, true };
-            case State::ReadyToInstall:
-                if (! PlatformInfo::opensInstaller)
-                    return { "Close your DAW to finish",
-                             "The installer's folder opens next. Save your session and quit your DAW (and any other app using " + name
-                                 + ") before you install it -- a plug-in that is in use cannot be replaced.",
-                             "Open its folder", "Later" };
-                return { "Close your DAW to finish",
-                         "The installer opens next. Save your session and quit your DAW (and any other app using " + name
-                             + ") before you click Install -- a plug-in that is in use cannot be replaced.",
-                         "Open the installer", "Later" };
-            case State::InstallerOpen:
-                if (! PlatformInfo::opensInstaller)
-                    return { "The installer's folder is open",
-                             "The installer is saved at " + c.getDownloadedFile().getFullPathName() + ". Save your work, close your DAW, then install it. "
-                                 + name + " " + version + " is ready the next time you open your DAW.",
-                             "OK", {} };
-                return { "The installer is open",
-                         "Save your work, close your DAW, then follow the installer's steps. " + name + " " + version
-                             + " is ready the next time you open your DAW.",
-                         "OK", {} };
-            case State::Notice:
-                return { c.getMessageTitle(), c.getMessageBody(), "Open download page", "Close" };
-            case State::Idle:
-                break;
-        }
-        return {};
-    }
 }
 
-UpdateCard::UpdateCard (UpdateChecker& owner) : checker (owner)
+UpdateCard::Texts UpdateCard::textsFor (const CardFacts& c)
+{
+    const auto name = c.releaseName.isNotEmpty() ? c.releaseName : juce::String ("this plug-in");
+    const auto& version = c.releaseVersion;
+    const auto& current = c.currentVersion;
+    switch (c.state)
+    {
+        case State::Checking:
+            return { "Checking for updates" + ellipsis(), "Asking the Orvelworks update server for the latest version.", {}, "Cancel" };
+        case State::Current:
+            return { "You're up to date (" + current + ")", "There is no newer version of " + name + ".", "OK", {} };
+        case State::Offer:
+            return { "Version " + version + " is available", "You have " + current + ". What's new:", "Download and install", "Later", true };
+        case State::Downloading:
+            return { "Downloading " + name + " " + version + ellipsis(), "You can keep working while it downloads.", {}, "Cancel", false, true };
+        case State::Verifying:
+            return { "Checking the download" + ellipsis(), "Making sure it is exactly the signed release.", {}, {}, false, true };
+        case State::ReadyToInstall:
+            if (! PlatformInfo::opensInstaller)
+                return { "Close your DAW to finish",
+                         "The installer's folder opens next. Save your session and quit your DAW (and any other app using " + name
+                             + ") before you install it -- a plug-in that is in use cannot be replaced.",
+                         "Open its folder", "Later" };
+            return { "Close your DAW to finish",
+                     "The installer opens next. Save your session and quit your DAW (and any other app using " + name
+                         + ") before you click Install -- a plug-in that is in use cannot be replaced.",
+                     "Open the installer", "Later" };
+        case State::InstallerOpen:
+            if (! PlatformInfo::opensInstaller)
+                return { "The installer's folder is open",
+                         "The installer is saved at " + c.installerPath + ". Save your work, close your DAW, then install it. " + name + " " + version
+                             + " is ready the next time you open your DAW.",
+                         "OK", {} };
+            return { "The installer is open",
+                     "Save your work, close your DAW, then follow the installer's steps. " + name + " " + version
+                         + " is ready the next time you open your DAW.",
+                     "OK", {} };
+        case State::Notice:
+            return { c.messageTitle, c.messageBody, "Open download page", "Close" };
+        case State::Idle:
+            break;
+    }
+    return {};
+}
+
+juce::String UpdateCard::progressText (const CardFacts& c)
+{
+    if (c.state == State::Verifying)
+        return "Checking size and checksum" + ellipsis();
+    return megabytes (c.received) + " of " + megabytes (c.size) + " MB";
+}
+
+UpdateCard::UpdateCard()
 {
     setWantsKeyboardFocus (true);
     setInterceptsMouseClicks (true, true);
@@ -88,13 +88,14 @@ UpdateCard::UpdateCard (UpdateChecker& owner) : checker (owner)
     notes.setScrollbarsShown (true);
     notes.setCaretVisible (false);
     notes.setFont (juce::Font (notesSize));
+    notes.setBorder ({ 8, 10, 8, 8 });
 
     primary.setComponentID ("primary");
     secondary.setComponentID ("secondary");
     for (auto* button : { &primary, &secondary })
         button->setMouseCursor (juce::MouseCursor::PointingHandCursor);
-    primary.onClick = [this] { checker.primaryClicked(); };
-    secondary.onClick = [this] { checker.secondaryClicked(); };
+    primary.onClick = [this] { if (onPrimary) onPrimary(); };
+    secondary.onClick = [this] { if (onSecondary) onSecondary(); };
 
     for (auto* child : std::initializer_list<juce::Component*> { &title, &body, &notes, &progressBar, &progressLine, &primary, &secondary })
         addChildComponent (child);
@@ -102,9 +103,9 @@ UpdateCard::UpdateCard (UpdateChecker& owner) : checker (owner)
 
 UpdateCard::~UpdateCard() = default;
 
-void UpdateCard::configure()
+void UpdateCard::configure (const CardFacts& facts)
 {
-    const auto texts = textsFor (checker);
+    const auto texts = textsFor (facts);
     title.setText (texts.title, juce::dontSendNotification);
     body.setText (texts.body, juce::dontSendNotification);
     primary.setButtonText (texts.primary);
@@ -115,15 +116,16 @@ void UpdateCard::configure()
     secondary.setVisible (texts.secondary.isNotEmpty());
 
     showNotes = texts.notes;
-    const auto& releaseNotes = checker.getRelease().notes;
-    notes.setText (releaseNotes.isNotEmpty() ? releaseNotes : juce::String ("(No release notes.)"), false);
+    // The notes in the face the look and feel gives the card's text.
+    notes.setFont (getLookAndFeel().getLabelFont (body).withHeight (notesSize));
+    notes.setText (facts.releaseNotes.isNotEmpty() ? facts.releaseNotes : juce::String ("(No release notes.)"), false);
     notes.setVisible (showNotes);
 
     showProgress = texts.progress;
     progressBar.setVisible (showProgress);
     progressLine.setVisible (showProgress);
 
-    refreshProgress();
+    refreshProgress (facts);
     resized();
     repaint();
     if (isShowing())
@@ -135,21 +137,10 @@ void UpdateCard::configure()
     }
 }
 
-void UpdateCard::refreshProgress()
+void UpdateCard::refreshProgress (const CardFacts& facts)
 {
-    if (checker.getState() == State::Verifying)
-    {
-        progressValue = -1.0;  // unknown: the bar moves on its own
-        progressBar.setTextToDisplay ({});
-        progressLine.setText ("Checking size and checksum" + ellipsis(), juce::dontSendNotification);
-    }
-    else
-    {
-        progressValue = checker.getProgress();
-        progressBar.setPercentageDisplay (true);
-        progressLine.setText (megabytes (checker.getReceived()) + " of " + megabytes (checker.getInstaller().size) + " MB", juce::dontSendNotification);
-    }
-    progressBar.repaint();
+    progressBar.setProgress (facts.state == State::Verifying ? -1.0 : facts.progress);  // checking: unknown, the bar moves
+    progressLine.setText (progressText (facts), juce::dontSendNotification);
 }
 
 int UpdateCard::textHeight (const juce::Label& label, int width) const
@@ -217,7 +208,7 @@ void UpdateCard::paint (juce::Graphics& g)
 
 bool UpdateCard::keyPressed (const juce::KeyPress& key)
 {
-    return checker.keyPressed (key);
+    return onKey ? onKey (key) : false;
 }
 
 } // namespace orvelworks::update

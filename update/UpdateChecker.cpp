@@ -81,7 +81,10 @@ void UpdateChecker::showCard()
 {
     if (overlay == nullptr)
     {
-        overlay = std::make_unique<UpdateCard> (*this);
+        overlay = std::make_unique<UpdateCard>();
+        overlay->onPrimary = [this] { primaryClicked(); };
+        overlay->onSecondary = [this] { secondaryClicked(); };
+        overlay->onKey = [this] (const juce::KeyPress& key) { return keyPressed (key); };
         if (lookAndFeel != nullptr)
             overlay->setLookAndFeel (lookAndFeel);
     }
@@ -95,7 +98,24 @@ void UpdateChecker::showCard()
     overlay->setBounds (parent.getLocalBounds());
     overlay->setVisible (true);
     overlay->toFront (false);
-    overlay->configure();
+    overlay->configure (facts());
+}
+
+CardFacts UpdateChecker::facts() const
+{
+    CardFacts f;
+    f.state = state;
+    f.currentVersion = versionText;
+    f.releaseName = release.name;
+    f.releaseVersion = release.version.toString();
+    f.releaseNotes = release.notes;
+    f.installerPath = downloadedFile.getFullPathName();
+    f.messageTitle = messageTitle;
+    f.messageBody = messageBody;
+    f.progress = progress;
+    f.received = received;
+    f.size = installer.size;
+    return f;
 }
 
 void UpdateChecker::notice (const juce::String& title, const juce::String& body)
@@ -166,7 +186,7 @@ void UpdateChecker::checkNow()
             return;
         }
 
-        const auto verdict = Verdict::evaluate (opened.manifest, key, version, platform, osVersion);
+        const auto verdict = evaluate (opened.manifest, key, version, platform, osVersion);
         post (running, self, [verdict, hosts = opened.manifest.allowedHosts, platform, osVersion] (UpdateChecker& c)
         {
             c.allowedHosts = hosts;
@@ -240,7 +260,7 @@ void UpdateChecker::startDownload()
                     c.received = total;
                     c.progress = c.installer.size < 1 ? 0.0 : static_cast<double> (total) / static_cast<double> (c.installer.size);
                     if (c.overlay != nullptr)
-                        c.overlay->refreshProgress();
+                        c.overlay->refreshProgress (c.facts());
                 });
             }
             return true;
@@ -297,7 +317,7 @@ void UpdateChecker::openInstaller()
             });
             return;
         }
-        const auto opened = SystemOpener::openInstaller (file);
+        const auto opened = SystemOpener::launchInstaller (file);
         post (running, self, [file, opened] (UpdateChecker& c)
         {
             if (opened.failed())

@@ -22,19 +22,7 @@ namespace orvelworks::update
 class UpdateChecker : private juce::ComponentListener
 {
 public:
-    enum class State
-    {
-        Idle = 0,
-        Checking = 1,
-        Current = 2,
-        Offer = 3,
-        Downloading = 4,
-        Verifying = 5,
-        ReadyToInstall = 6,
-        InstallerOpen = 7,
-        Notice = 8
-    };
-
+    using State = CardState;
     using Overlay = UpdateCard;
     using Job = UpdateJob;
 
@@ -73,6 +61,9 @@ public:
     const juce::String& getMessageTitle() const noexcept { return messageTitle; }
     const juce::String& getMessageBody() const noexcept { return messageBody; }
     UpdateCard* card() const noexcept { return overlay.get(); }
+
+    /** What the card shows now. */
+    CardFacts facts() const;
 
 private:
     void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;

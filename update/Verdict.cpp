@@ -3,9 +3,10 @@
 namespace orvelworks::update
 {
 
-Verdict Verdict::evaluate (const Manifest& manifest, const juce::String& productKey, const Version& current,
-                           const juce::String& platform, const std::optional<Version>& osVersion)
+Verdict evaluate (const Manifest& manifest, const juce::String& productKey, const Version& current, const juce::String& platform,
+                  const std::optional<Version>& osVersion)
 {
+    using Kind = Verdict::Kind;
     Verdict verdict;
     verdict.current = current;
 

@@ -85,15 +85,15 @@ TEST_F (Commands, TheMenuKeysMenuHasEverythingAndThePresetFieldsOnlyThePresets)
 
     const juce::StringArray presetsPart { "Init", "-", "Ghost", "Swell", "Spirit", "Whisper", "Spoken", "-", "User" };
     auto fullTexts = presetsPart;
-    fullTexts.addArray ({ "-", "Reset to default", ellipsis ("Save preset"), ellipsis ("Load preset"), "Open presets folder" });
+    fullTexts.addArray ({ "-", "Reset to default", ellipsis ("Save preset"), ellipsis ("Load preset"), "Open presets folder", "-",
+                          ellipsis ("Check for updates") });
     EXPECT_EQ (textsOf (linesOf (shortMenu)), presetsPart);
     EXPECT_EQ (textsOf (linesOf (full)), fullTexts);
 
     const auto lines = linesOf (full);
     EXPECT_TRUE (find (lines, 1)->ticked) << "Init is the current program";
-    for (const auto id : { SparkEditor::resetItem, SparkEditor::saveItem, SparkEditor::loadItem, SparkEditor::folderItem })
+    for (const auto id : { SparkEditor::resetItem, SparkEditor::saveItem, SparkEditor::loadItem, SparkEditor::folderItem, SparkEditor::updateItem })
         ASSERT_NE (find (lines, id), nullptr) << id;
-    EXPECT_EQ (find (lines, SparkEditor::updateItem), nullptr) << "no update item before there is a checker";
 
     // Each category's items carry the table index + 1 and the name after the category.
     const auto& table = WRTXPresets::all();
@@ -223,6 +223,15 @@ TEST_F (Commands, TheHeaderKeysCompareUndoAndReset)
     EXPECT_NEAR (haunt->getValue(), haunt->getDefaultValue(), 1e-6f);
     editor.chooseMainItem (3);
     EXPECT_EQ (processor.getCurrentProgram(), 2);
+    // The update item starts a check, its card over the editor; Cancel ends it.
+    editor.chooseMainItem (SparkEditor::updateItem);
+    EXPECT_EQ (editor.updates.getState(), orvelworks::update::UpdateChecker::State::Checking);
+    ASSERT_NE (editor.updates.card(), nullptr);
+    EXPECT_EQ (editor.updates.card()->getParentComponent(), &editor);
+    EXPECT_TRUE (editor.updates.card()->isVisible());
+    editor.updates.secondaryClicked();
+    EXPECT_FALSE (editor.updates.card()->isVisible());
+
     editor.chooseMainItem (0);  // dismissed
     editor.chooseMainItem (-1);  // a disabled line
     EXPECT_EQ (processor.getCurrentProgram(), 2);

@@ -21,6 +21,7 @@ namespace
         { "editor-1.5x-tooltip.png", { "--scale", "1.5", "--tooltip", "Live" } },
         { "editor-1x-menu.png", { "--menu", "full" } },
         { "editor-1.5x-settings.png", { "--scale", "1.5", "--menu", "settings" } },
+        { "editor-1x-update-offer.png", { "--card", "offer" } },
     };
 
     /** Pixels whose channels differ by more than a glyph's anti-aliasing could, in parts per
@@ -95,6 +96,7 @@ TEST_F (Snapshot, BadRequestsAreRefusedWithAReason)
         { { "--audio" }, "--audio wants a file." },
         { { "--at", "soon" }, "--at wants a time in seconds." },
         { { "--menu" }, "--menu wants presets, full, settings or learn:ID." },
+        { { "--card", "installing" }, "--card wants checking, current, offer, downloading, verifying, ready, open or notice." },
     };
     for (const auto& c : cases)
     {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a plug-in binary loads a library that the third-party notices have no section for.
 #   linked-libraries.sh NOTICES.txt BINARY...
-# The C and C++ runtimes (the system's own, under their runtime exceptions) need none.
+# The C and C++ runtimes (the system's own, under their runtime exceptions: libc, libstdc++,
+# libgcc_s, libatomic) need none.
 set -euo pipefail
 notices="$1"
 shift
@@ -18,7 +19,7 @@ declare -A section=(
     [libasound]="ALSA library"
     [libsodium]="libsodium"
 )
-runtime=" libc libm libstdc++ libgcc_s ld-linux-x86-64 libpthread libdl librt "
+runtime=" libc libm libstdc++ libgcc_s libatomic ld-linux-x86-64 libpthread libdl librt "
 
 faults=0
 for binary in "$@"; do

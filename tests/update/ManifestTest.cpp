@@ -228,7 +228,7 @@ TEST (Verdict, EveryKind)
     };
     for (const auto& c : cases)
     {
-        const auto verdict = Verdict::evaluate (manifest, c.product, v (c.current), c.platform, c.os);
+        const auto verdict = evaluate (manifest, c.product, v (c.current), c.platform, c.os);
         EXPECT_EQ (verdict.kind, c.kind) << c.what;
         EXPECT_EQ (verdict.current.toString(), v (c.current).toString()) << c.what;
         EXPECT_EQ (verdict.release.name.isNotEmpty(), c.kind != Verdict::Kind::NotListed) << c.what;

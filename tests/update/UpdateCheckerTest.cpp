@@ -332,3 +332,51 @@ TEST (UpdateFiles, NamesFoldersAndChecksums)
     file.deleteFile();
     EXPECT_EQ (DownloadFiles::sha256Of (file), "");
 }
+
+TEST (UpdateCardLayout, TheCardIsCentredItsButtonsOnTheRightAndItsNotesFitTheSpace)
+{
+    CardFacts facts;
+    facts.state = CardState::Offer;
+    facts.currentVersion = "1.0.0";
+    facts.releaseName = "Palewick Wraithtone Effect";
+    facts.releaseVersion = "1.1.0";
+
+    struct Case { int width, height; };
+    for (const auto& c : { Case { 960, 600 }, Case { 400, 300 }, Case { 300, 160 } })
+    {
+        UpdateCard card;
+        card.setSize (c.width, c.height);
+        card.configure (facts);
+        const auto box = card.cardBounds();
+        EXPECT_EQ (box.getWidth(), std::min (c.width, UpdateCard::widest) - 32) << c.width;
+        EXPECT_LE (box.getHeight(), c.height - 32) << c.width;
+        EXPECT_EQ (box.getCentre(), card.getLocalBounds().getCentre()) << c.width;
+        EXPECT_EQ (card.notes.getText(), "(No release notes.)");
+
+        // Primary on the right on the bottom margin line, then 10 pixels, then the secondary.
+        EXPECT_EQ (card.primary.getComponentID(), "primary");
+        EXPECT_EQ (card.primary.getRight(), box.getRight() - UpdateCard::margin) << c.width;
+        EXPECT_EQ (card.primary.getBottom(), box.getBottom() - UpdateCard::margin) << c.width;
+        EXPECT_EQ (card.primary.getHeight(), 34);
+        EXPECT_EQ (card.secondary.getRight(), card.primary.getX() - 10) << c.width;
+        if (c.width >= 400)  // the editor is never narrower than 720
+        {
+            EXPECT_GE (card.secondary.getWidth(), 96) << c.width;
+            EXPECT_GE (card.notes.getHeight(), 48) << c.width;
+        }
+    }
+
+    // A text-only step has no notes and no progress; checking has no primary button.
+    facts.state = CardState::Checking;
+    UpdateCard checking;
+    checking.setSize (960, 600);
+    checking.configure (facts);
+    EXPECT_FALSE (checking.notes.isVisible());
+    EXPECT_FALSE (checking.primary.isVisible());
+    EXPECT_EQ (checking.secondary.getButtonText(), "Cancel");
+
+    facts.state = CardState::Verifying;
+    checking.configure (facts);
+    EXPECT_LT (checking.progress().getProgress(), 0.0) << "the size and checksum take as long as they take";
+    EXPECT_EQ (checking.progressLine.getText(), juce::String ("Checking size and checksum") + juce::String::charToString (0x2026));
+}

@@ -1,6 +1,7 @@
 #include "tools/snapshot/EditorSnapshot.h"
 
 #include "editor/SparkEditor.h"
+#include "update/UpdateCard.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -174,6 +175,35 @@ namespace
 
 namespace
 {
+    using orvelworks::update::CardState;
+
+    const std::pair<const char*, CardState> cardSteps[] = {
+        { "checking", CardState::Checking }, { "current", CardState::Current }, { "offer", CardState::Offer },
+        { "downloading", CardState::Downloading }, { "verifying", CardState::Verifying }, { "ready", CardState::ReadyToInstall },
+        { "open", CardState::InstallerOpen }, { "notice", CardState::Notice },
+    };
+
+    /** An example release at a step of the update card, for looking at the card. */
+    orvelworks::update::CardFacts exampleFacts (CardState state)
+    {
+        orvelworks::update::CardFacts facts;
+        facts.state = state;
+        facts.currentVersion = "1.0.0";
+        facts.releaseName = "Palewick Wraithtone Effect";
+        facts.releaseVersion = "1.1.0";
+        facts.releaseNotes = juce::String::fromUTF8 ("\xe2\x80\xa2 The swell rises more smoothly into short phrases.\n"
+                                                     "\xe2\x80\xa2 LIVE mode costs less CPU.\n"
+                                                     "\xe2\x80\xa2 No click when the type changes during playback.");
+        facts.installerPath = "/tmp/Orvelworks Updates/Wraithtone Effect-5f3a91c2d07e4b18/Wraithtone Effect-1.1.0.tar.gz";
+        facts.size = 38400000;
+        facts.received = 16100000;
+        facts.progress = static_cast<double> (facts.received) / static_cast<double> (facts.size);
+        facts.messageTitle = "Couldn't check for updates";
+        facts.messageBody = "No answer from the update server (the update server answered 404). Check your internet connection and try again, "
+                            "or get the latest version from the download page.";
+        return facts;
+    }
+
     /** The tooltip of the named control as the tooltip window shows it, the mouse resting on the
         control's centre. */
     bool drawTooltip (juce::Graphics& g, SparkEditor& editor, const juce::String& name, juce::String& error)
@@ -257,6 +287,15 @@ bool EditorSnapshot::parse (const juce::StringArray& arguments, Request& request
         }
         else if (argument == "--notices")
             request.notices = true;
+        else if (argument == "--card")
+        {
+            request.card = next();
+            auto known = false;
+            for (const auto& step : cardSteps)
+                known = known || request.card == step.first;
+            if (! known)
+                return refuse ("--card wants checking, current, offer, downloading, verifying, ready, open or notice.");
+        }
         else if (argument == "--audio")
         {
             const auto path = next();
@@ -297,6 +336,15 @@ juce::Image EditorSnapshot::render (const Request& request, juce::String& error)
         return {};
     if (request.notices)
         editor.notices.open();
+    std::unique_ptr<orvelworks::update::UpdateCard> card;
+    for (const auto& step : cardSteps)
+        if (request.card == step.first)
+        {
+            card = std::make_unique<orvelworks::update::UpdateCard>();
+            editor.addAndMakeVisible (*card);
+            card->setBounds (editor.getLocalBounds());
+            card->configure (exampleFacts (step.second));
+        }
 
     juce::Image image (juce::Image::RGB, width, height, true);
     juce::Graphics g (image);

@@ -20,6 +20,7 @@ struct EditorSnapshot
         juce::String tooltip;              // a control's name: its tooltip shown, the mouse at its centre
         juce::String menu;                 // "presets", "full", "settings" or "learn:ID": that menu shown open
         bool notices = false;              // the third-party notices shown over the editor
+        juce::String card;                 // an update card's step ("offer", "downloading", ...) with an example release
     };
 
     /** The picture, or an invalid image with `error` set. */

@@ -1,4 +1,4 @@
-// wraithtone-snapshot OUT.png [--scale S] [--preset NAME|INDEX] [--set ID=VALUE ...] [--audio FILE [--at SECONDS]] [--tooltip NAME] [--menu presets|full|settings|learn:ID] [--notices]
+// wraithtone-snapshot OUT.png [--scale S] [--preset NAME|INDEX] [--set ID=VALUE ...] [--audio FILE [--at SECONDS]] [--tooltip NAME] [--menu presets|full|settings|learn:ID] [--notices] [--card STEP]
 // Renders the plug-in's editor into a PNG without a display.
 
 #include "tools/snapshot/EditorSnapshot.h"
@@ -11,7 +11,7 @@ int main (int argc, char** argv)
 {
     if (argc < 2 || juce::String (argv[1]).startsWith ("-"))
     {
-        std::cerr << "usage: wraithtone-snapshot OUT.png [--scale S] [--preset NAME|INDEX] [--set ID=VALUE ...] [--audio FILE [--at SECONDS]] [--tooltip NAME] [--menu presets|full|settings|learn:ID] [--notices]\n";
+        std::cerr << "usage: wraithtone-snapshot OUT.png [--scale S] [--preset NAME|INDEX] [--set ID=VALUE ...] [--audio FILE [--at SECONDS]] [--tooltip NAME] [--menu presets|full|settings|learn:ID] [--notices] [--card STEP]\n";
         return 2;
     }
     const juce::ScopedJuceInitialiser_GUI gui;
