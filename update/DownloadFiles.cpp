@@ -15,14 +15,15 @@ juce::File DownloadFiles::makeDownloadFolder (const juce::String& productKey)
     const auto parent = updatesFolder();
     parent.createDirectory();
     juce::Random random;
-    for (;;)
+    // A fresh name every try; a folder that cannot be made at all (no room, no permission) ends in
+    // no folder, and the download then says it could not write.
+    for (int attempt = 0; attempt < 16; ++attempt)
     {
         const auto folder = parent.getChildFile (productKey + "-" + juce::String::toHexString (random.nextInt64()));
         if (! folder.exists() && folder.createDirectory())
             return folder;
-        if (! parent.isDirectory())
-            return {};
     }
+    return {};
 }
 
 void DownloadFiles::deleteEarlierDownloads (const juce::String& productKey)

@@ -13,7 +13,8 @@ struct DownloadFiles
 
     static juce::File updatesFolder();
 
-    /** A new, empty folder named productKey + "-" + a random 64-bit number in hex. */
+    /** A new, empty folder named productKey + "-" + a random 64-bit number in hex; none (the
+        empty file) when no folder can be made there. */
     static juce::File makeDownloadFolder (const juce::String& productKey);
 
     /** Deletes the folders of earlier downloads of the product. */

@@ -244,6 +244,13 @@ void UpdateChecker::startDownload()
 
         DownloadFiles::deleteEarlierDownloads (key);
         const auto folder = DownloadFiles::makeDownloadFolder (key);
+        if (folder == juce::File())
+        {
+            const auto body = "The update could not be downloaded (could not write to " + DownloadFiles::updatesFolder().getFullPathName()
+                              + "). Nothing was installed. Try again, or get the installer from the download page.";
+            post (running, self, [body] (UpdateChecker& c) { c.notice ("The download didn't finish", body); });
+            return;
+        }
         const auto file = folder.getChildFile (DownloadFiles::installerFileName (key, version, PlatformInfo::updateKey));
 
         auto lastPost = 0.0;

@@ -263,6 +263,24 @@ TEST_F (Checking, ADownloadOfAnotherSizeOrChangedOnDiskIsRefused)
     EXPECT_EQ (checker->getDownloadedFile(), juce::File());
 }
 
+TEST_F (Checking, NowhereToDownloadToIsANoticeAndWritesNothingElsewhere)
+{
+    server.serve (manifestPath, ok (manifestFor (installer)));
+    server.serve ("/files/w.tar.gz", ok (installer));
+    const auto updates = DownloadFiles::updatesFolder();
+    updates.deleteRecursively();
+    ASSERT_TRUE (updates.replaceWithText ("a file where the folder should be"));
+
+    checker->checkNow();
+    ASSERT_TRUE (settlesIn (State::Offer));
+    checker->primaryClicked();
+    ASSERT_TRUE (settlesIn (State::Notice));
+    EXPECT_EQ (checker->getMessageTitle(), "The download didn't finish");
+    EXPECT_TRUE (checker->getMessageBody().contains ("(could not write to " + updates.getFullPathName() + ")")) << checker->getMessageBody();
+    EXPECT_EQ (server.requestsFor ("/files/w.tar.gz"), 0);
+    EXPECT_TRUE (updates.deleteFile());
+}
+
 TEST_F (Checking, EscapeClosesTheCardExceptWhileVerifying)
 {
     server.serve (manifestPath, ok (manifestFor (installer)));
