@@ -18,7 +18,6 @@ namespace
     // The wet path's fixed gain, -0.9 dB, applied together with the level match.
     constexpr float wetTrim = 0.90157115f;
     constexpr float wetCeiling = 0.8912509f;        // -1 dBFS: the wet side never goes above it
-    constexpr float breathBelowVoice = 0.5011872f;  // -6 dB: the breath under the voice it follows
     // The ring modulator's output level in Restless's blend (-4.7 dB); the blend itself keeps its
     // power near constant.
     constexpr float ringLevel = 0.5807644f;
@@ -67,11 +66,10 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
 
     shiftDelays = wrtx::ShiftDelays::measuredFor (sampleRate);
 
-    bridge.prepare (sampleRate, maxBlock, 1, wrtx::WarpsHost::vocoderDelay(), false);
-    vocoderLatency = bridge.latency();
+    breath.prepare (sampleRate, maxBlock);
 
     totalLatency = latencyFor (sampleRate, latencyCap);
-    swellLookahead = std::max (1, totalLatency - (vocoderLatency + voiceLatency));
+    swellLookahead = std::max (1, totalLatency - (breath.latency() + voiceLatency));
 
     loudnessBlock = std::max (1, static_cast<int> (std::lround (sampleRate)) * 10 / 1000);
     whisper.prepare (sampleRate, maxBlock, loudnessBlock);
@@ -80,9 +78,6 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     wetPowerMinRate = loudnessBlock / (1.5 * sampleRate);
     autoGainCoef = static_cast<float> (1.0 - std::exp (-1.0 / (0.05 * sampleRate)));
 
-    vocoderAlign.setMaximumDelayInSamples (vocoderLatency + 8);
-    vocoderAlign.prepare (mono);
-    vocoderAlign.setDelay (static_cast<float> (vocoderLatency));
     swellDelay.setMaximumDelayInSamples (swellLookahead + 4096);
     swellDelay.prepare (mono);
     dryDelay.setMaximumDelayInSamples (totalLatency + 8);
@@ -138,7 +133,7 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
         buffer.assign (size, 0.0);
     for (auto& buffer : gateOut)
         buffer.assign (size, 0.0);
-    for (auto* scratch : { &dryL, &dryR, &voiceIn, &muteGain, &voiceBreath, &voicePath, &breathBuf,
+    for (auto* scratch : { &dryL, &dryR, &voiceIn, &muteGain, &voiceBreath, &voicePath,
                            &swellL, &swellR, &hallL, &hallR, &scratchL, &scratchR })
         scratch->assign (size, 0.0f);
 
@@ -153,7 +148,6 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     smooth.unmuteGain.reset (ramp10);
     smooth.semitones.reset (ramp50);
     smooth.wobble.reset (ramp50);
-    breathPowerCoef = 1.0 - std::exp (-1.0 / (0.3 * sampleRate));
 
     live = settings.live;
     prepared = true;
@@ -169,9 +163,7 @@ void GhostEngine::reset()
     gate.configure (gateThreshold, gateReleaseMs, gateFilter, gateMix, gateMode);
 
     whisper.reset();
-    bridge.reset();
-
-    vocoderAlign.reset();
+    breath.reset();
     voice.reset();
     if (livePitch != nullptr)
         livePitch->reset();
@@ -184,8 +176,6 @@ void GhostEngine::reset()
     }
 
     wobblePhase = 0.0;
-    breathPower = { 0.0, 0.0 };
-    breathNorm = 1.0f;
 
     const auto rate = static_cast<unsigned long> (std::lround (sampleRate));
     for (auto* meter : { &dryLoud, &wetLoud })
@@ -233,9 +223,9 @@ void GhostEngine::applyLive (bool on) noexcept
         glitchArmed = false;
 
     smooth.unmuteGain.setCurrentAndTargetValue (0.0f);
-    liveMute = std::max (1, vocoderLatency);
+    liveMute = std::max (1, breath.latency());
 
-    vocoderAlign.reset();
+    breath.forgetAlignment();
     swellDelay.reset();
     dryDelay.reset();
     hallPredelay.reset();
@@ -271,12 +261,10 @@ void GhostEngine::snapTargets (const wrtx::BlockTargets& t, bool liveRequested) 
     smooth.liveFade.setCurrentAndTargetValue (1.0f);
     smooth.unmuteGain.setCurrentAndTargetValue (1.0f);
     smooth.voiceActive.setCurrentAndTargetValue (t.voiceMoves ? 1.0f : 0.0f);
-    smooth.breathGain.setCurrentAndTargetValue (t.breathGain);
+    breath.snap (t.breathGain);
 
     live = liveRequested;
     liveSwitchPending = false;
-    breathRunning = t.breathGain > 0.0f;
-    breathHold = 0;
     glitchArmed = liveRequested;
     glitchWarm = glitchArmed ? glitchWarmNeeded : 0;
     liveMute = 0;
@@ -311,17 +299,7 @@ void GhostEngine::setBlockTargets (const GhostSettings& settings) noexcept
         snapTargets (targets, settings.live);
     applyTargets (targets, false);
 
-    // The breath layer runs 50 ms at zero gain before it fades in, so its modulator has settled,
-    // and stops being computed only once it has faded out.
-    const auto breathTarget = targets.breathGain;
-    if (breathTarget > 0.0f && ! breathRunning)
-    {
-        breathRunning = true;
-        breathHold = static_cast<int> (std::nearbyint (0.05 * sampleRate));
-    }
-    smooth.breathGain.setTargetValue (breathHold > 0 ? 0.0f : breathTarget);
-    if (breathTarget == 0.0f && breathRunning && ! smooth.breathGain.isSmoothing() && smooth.breathGain.getCurrentValue() == 0.0f)
-        breathRunning = false;
+    breath.setTarget (targets.breathGain);
 
     formantRatio = targets.formantRatio;
 
@@ -408,7 +386,7 @@ void GhostEngine::runChunk (float* left, float* right, int n, const GhostSetting
     inputStage (left, right, n);
     gateStage (n);
     whisper.process (voiceIn.data(), n);
-    breathStage (n);
+    breath.process (voiceIn.data(), muteGain.data(), voiceBreath.data(), voicePath.data(), n);
     pitchStage (n);
     ringStage (n);
     swellStage (n);
@@ -455,42 +433,6 @@ void GhostEngine::gateStage (int n) noexcept
 
         for (int i = 0; i < count; ++i)
             voiceIn[static_cast<size_t> (start + i)] = static_cast<float> (gateOut[0][static_cast<size_t> (i)]);
-    }
-}
-
-void GhostEngine::breathStage (int n) noexcept
-{
-    bridge.hosts[0].setParams (wrtx::WarpsHost::breathParams());
-
-    if (breathRunning)
-    {
-        std::copy (voiceIn.begin(), voiceIn.begin() + n, breathBuf.begin());
-        bridge.process (breathBuf.data(), scratchR.data(), n);
-        breathHold = std::max (0, breathHold - n);
-    }
-    else
-    {
-        std::fill (breathBuf.begin(), breathBuf.begin() + n, 0.0f);
-    }
-
-    for (int i = 0; i < n; ++i)
-    {
-        const auto k = static_cast<size_t> (i);
-        const auto gb = smooth.breathGain.getNextValue();
-        const auto m = voiceIn[k];
-        const auto w = breathBuf[k] * 5.0f;
-
-        breathPower[0] += breathPowerCoef * (static_cast<double> (m) * static_cast<double> (m) - breathPower[0]);
-        breathPower[1] += breathPowerCoef * (static_cast<double> (w) * static_cast<double> (w) - breathPower[1]);
-        if (breathPower[0] > 1e-10 && breathPower[1] > 1e-12)
-            breathNorm = static_cast<float> (std::clamp (std::sqrt (breathPower[0] / breathPower[1]), 0.05, 20.0));
-
-        const auto b = w * breathNorm * breathBelowVoice * gb;
-        voiceBreath[k] = m + b;
-
-        vocoderAlign.pushSample (0, m);
-        const auto d = vocoderAlign.popSample (0);
-        voicePath[k] = (b + d) * muteGain[k];
     }
 }
 

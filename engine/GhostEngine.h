@@ -6,8 +6,8 @@
 #include "dsp/RbVoice.h"
 #include "dsp/SwellVerb.h"
 #include "dsp/airwindows/Effect.h"
-#include "dsp/warps/WarpsBridge.h"
 #include "engine/BlockTargets.h"
+#include "engine/BreathLayer.h"
 #include "engine/GhostSettings.h"
 #include "engine/LoudnessMeter.h"
 #include "engine/ShiftDelays.h"
@@ -62,10 +62,10 @@ public:
     int getTotalLatency() const noexcept { return totalLatency; }
     int getSwellLookahead() const noexcept { return swellLookahead; }
     int getVoiceLatency() const noexcept { return voiceLatency; }
-    int getVocoderLatency() const noexcept { return vocoderLatency; }
+    int getVocoderLatency() const noexcept { return breath.latency(); }
     bool isPrepared() const noexcept { return prepared; }
     bool isLive() const noexcept { return live; }
-    bool isBreathRunning() const noexcept { return breathRunning; }
+    bool isBreathRunning() const noexcept { return breath.isRunning(); }
     float getAutoGain() const noexcept { return autoGain; }
     double getFormantRatio() const noexcept { return formantRatio; }
     const wrtx::ShiftDelays& getShiftDelays() const noexcept { return shiftDelays; }
@@ -94,7 +94,6 @@ private:
 
     void inputStage (const float* left, const float* right, int n) noexcept;
     void gateStage (int n) noexcept;
-    void breathStage (int n) noexcept;
     void pitchStage (int n) noexcept;
     void feedLiveShifter (int offset, int k, double totalSemitones, bool useOutput) noexcept;
     void ringStage (int n) noexcept;
@@ -112,7 +111,6 @@ private:
     int totalLatency = 96000;
     int swellLookahead = 96000;
     int voiceLatency = 0;
-    int vocoderLatency = 0;
 
     // Flags.
     bool live = false;
@@ -122,12 +120,10 @@ private:
 
     // Counters and states.
     int liveMute = 0;
-    bool breathRunning = true;
     bool glitchArmed = true;
     bool ringRunning = true;
     bool swellRunning = true;
     bool hallRunning = true;
-    int breathHold = 0;
     int glitchWarm = 0;
     int glitchWarmNeeded = 2880;
     int swellIdle = 0, hallIdle = 0;
@@ -138,9 +134,7 @@ private:
 
     wrtx::WhisperStage whisper;
 
-    // Breath.
-    wrtx::WarpsBridge bridge;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> vocoderAlign;
+    wrtx::BreathLayer breath { smooth.breathGain };
 
     // Pitch.
     wrtx::RbVoice voice;
@@ -168,17 +162,12 @@ private:
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay;
 
     // Scratch, maxBlock samples each.
-    std::vector<float> dryL, dryR, voiceIn, muteGain, voiceBreath, voicePath, breathBuf,
+    std::vector<float> dryL, dryR, voiceIn, muteGain, voiceBreath, voicePath,
         swellL, swellR, hallL, hallR, scratchL, scratchR;
 
     // Voicing: what this block's settings ask for.
     wrtx::BlockTargets targets;
     double formantRatio = 1.0;
-
-    // Breath level.
-    std::array<double, 2> breathPower {};
-    double breathPowerCoef = 0.0;
-    float breathNorm = 1.0f;
 
     // Loudness.
     int loudnessBlock = 480;

@@ -13,6 +13,8 @@ namespace
     constexpr int signatureBytes = 64;
     // Far deeper than any update list nests (three levels), far shallower than a stack allows.
     constexpr int deepestNesting = 32;
+    // The most digits a 64-bit integer always holds.
+    constexpr int longestNumber = 18;
 
     bool fromBase64 (const juce::String& text, juce::MemoryBlock& bytes)
     {
@@ -39,7 +41,7 @@ namespace
 
     juce::var parseJson (const juce::String& text)
     {
-        if (core_detail::nestsDeeperThan (text, deepestNesting))
+        if (! core_detail::parserCanTake (text, deepestNesting))
             return {};
         juce::var result;
         return juce::JSON::parse (text, result).wasOk() ? result : juce::var();
@@ -100,9 +102,9 @@ namespace core_detail
         return opened;
     }
 
-    bool nestsDeeperThan (const juce::String& json, int depth)
+    bool parserCanTake (const juce::String& json, int depth)
     {
-        int level = 0;
+        int level = 0, digits = 0;
         auto inString = false, escaped = false;
         for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
         {
@@ -115,18 +117,22 @@ namespace core_detail
                     escaped = true;
                 else if (c == '"')
                     inString = false;
+                continue;
             }
-            else if (c == '"')
+            digits = juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
+            if (digits > longestNumber)
+                return false;
+            if (c == '"')
                 inString = true;
             else if (c == '[' || c == '{')
             {
                 if (++level > depth)
-                    return true;
+                    return false;
             }
             else if (c == ']' || c == '}')
                 level = std::max (0, level - 1);
         }
-        return false;
+        return true;
     }
 }
 

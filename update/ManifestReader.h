@@ -24,9 +24,10 @@ namespace core_detail
     /** An `Opened` with that refusal and message and an empty manifest. */
     Opened refuse (Refusal refusal, const juce::String& message);
 
-    /** Whether JSON text nests arrays and objects deeper than `depth`: the framework's parser
-        recurses once per level, so a list built to be deep is refused before it is parsed. */
-    bool nestsDeeperThan (const juce::String& json, int depth);
+    /** Whether the framework's JSON parser may be handed the text: it nests arrays and objects no
+        deeper than `depth` (the parser recurses once per level) and has no number of more than
+        18 digits (the parser's 64-bit integer would overflow). Strings may hold anything. */
+    bool parserCanTake (const juce::String& json, int depth);
 }
 
 } // namespace orvelworks::update

@@ -73,16 +73,17 @@ private:
             request += juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<unsigned char> (c)));
         const auto path = request.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
 
-        Reply reply;
+        const auto reply = [&]
         {
             const std::lock_guard<std::mutex> guard (lock);
             ++counts[path];
             const auto found = replies.find (path);
-            if (found == replies.end())
-                reply.status = 404;
-            else
-                reply = found->second;
-        }
+            if (found != replies.end())
+                return found->second;  // copied by construction: the framework's copy-assignment of an empty block is undefined
+            Reply missing;
+            missing.status = 404;
+            return missing;
+        }();
 
         if (reply.never)
         {
