@@ -3,6 +3,8 @@
 #include "update/Ed25519.h"
 #include "update/UrlRules.h"
 
+#include <cmath>
+
 namespace orvelworks::update
 {
 
@@ -31,6 +33,18 @@ namespace
     {
         auto* object = value.getDynamicObject();
         return object != nullptr ? &object->getProperties() : nullptr;
+    }
+
+    /** "schema" as an integer, as the framework converts any value, except that a number too
+        large for an int counts as 0 (converting it would be undefined). */
+    int schemaOf (const juce::var& value)
+    {
+        if (value.isDouble())
+        {
+            const auto number = static_cast<double> (value);
+            return std::abs (number) < 1.0e9 ? static_cast<int> (number) : 0;
+        }
+        return static_cast<int> (value);
     }
 
     /** An integer as JSON has it (an int or a 64-bit int); anything else counts as 0. */
@@ -167,7 +181,7 @@ Opened openManifest (const juce::String& text, const std::array<std::uint8_t, 32
     const auto* bytes = static_cast<const char*> (payload.getData());
     const auto size = static_cast<int> (payload.getSize());
     const auto body = juce::CharPointer_UTF8::isValidString (bytes, size) ? parseJson (juce::String::fromUTF8 (bytes, size)) : juce::var();
-    if (membersOf (body) == nullptr || static_cast<int> (body["schema"]) != 1)
+    if (membersOf (body) == nullptr || schemaOf (body["schema"]) != 1)
         return refuse (Refusal::BadContent, "unknown update list schema");
 
     Opened opened;

@@ -106,6 +106,8 @@ TEST (Manifest, EveryRefusalHasItsReasonAndKeepsNothing)
         { "zero signature", listWith (payload, base64OfBytes (64)), Refusal::BadSignature, "the update list's signature does not verify" },
         { "tampered payload", tampered, Refusal::BadSignature, "the update list's signature does not verify" },
         { "signed without the format line", listWith (payload, signatureOf (bare)), Refusal::BadSignature, "the update list's signature does not verify" },
+        { "schema 1e300", signedList (R"({ "schema": 1e300, "allowed_hosts": ["dl.orvelworks.com"], "products": {} })"), Refusal::BadContent,
+          "unknown update list schema" },
         { "schema 2", signedList (R"({ "schema": 2, "allowed_hosts": ["dl.orvelworks.com"], "products": {} })"), Refusal::BadContent, "unknown update list schema" },
         { "payload not JSON", signedList ("not json"), Refusal::BadContent, "unknown update list schema" },
         { "a signed size of twenty digits", signedList (payloadWith (goodInstaller.replace ("1048576", "99999999999999999999"))), Refusal::BadContent,
