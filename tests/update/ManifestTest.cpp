@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sodium.h>
+#include <sys/stat.h>
 
 using namespace orvelworks::update;
 
@@ -251,4 +252,38 @@ TEST (Verdict, TheSystemsVersionIsTheLastWordStartingWithADigit)
         const auto version = osVersionIn (c.name);
         EXPECT_EQ (version ? version->toString() : juce::String(), c.version) << c.name;
     }
+}
+
+TEST (Signer, SecretKeysArePrivateAndNeverOverwritten)
+{
+    const auto folder = juce::File::createTempFile ("keys");
+    ASSERT_TRUE (folder.createDirectory());
+    const auto keyFile = folder.getChildFile ("secret.key");
+    juce::String error;
+
+    ASSERT_TRUE (ManifestSigner::writeSecretKey (keyFile, testKeys().secretKey, error)) << error;
+    struct stat status {};
+    ASSERT_EQ (::stat (keyFile.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ (status.st_mode & 0777, 0600u) << "made private";
+    EXPECT_FALSE (ManifestSigner::writeSecretKey (keyFile, testKeys().secretKey, error));
+    EXPECT_TRUE (error.contains ("never overwritten")) << error;
+
+    ManifestSigner::SecretKey read {};
+    ASSERT_TRUE (ManifestSigner::readSecretKey (keyFile, read, error)) << error;
+    EXPECT_EQ (read, testKeys().secretKey);
+    EXPECT_EQ (ManifestSigner::publicKeyOf (read), testKeys().publicKey);
+
+    // Readable by the group or by others: refused before it is used.
+    for (const auto mode : { 0640, 0604 })
+    {
+        ASSERT_EQ (::chmod (keyFile.getFullPathName().toRawUTF8(), static_cast<mode_t> (mode)), 0);
+        EXPECT_FALSE (ManifestSigner::readSecretKey (keyFile, read, error)) << mode;
+        EXPECT_TRUE (error.contains ("chmod 600")) << error;
+    }
+    ASSERT_EQ (::chmod (keyFile.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (keyFile.replaceWithText ("not a key"));
+    ::chmod (keyFile.getFullPathName().toRawUTF8(), 0600);
+    EXPECT_FALSE (ManifestSigner::readSecretKey (keyFile, read, error));
+    EXPECT_TRUE (error.contains ("is not a secret key")) << error;
+    folder.deleteRecursively();
 }
