@@ -21,10 +21,12 @@ namespace
         return samples;
     }
 
-    void pitchVoiceAt48kMono (benchmark::State& state)
+    // The yardstick for the engine: the pitch voice alone, mono, at the argument's rate.
+    void pitchVoiceMono (benchmark::State& state)
     {
+        const auto rate = static_cast<double> (state.range (0));
         wrtx::RbVoice voice;
-        voice.prepare (48000.0, 1, false);
+        voice.prepare (rate, 1, false);
         voice.targetRatio = voice.pitchRatio = wrtx::RbVoice::quantizeRatio (std::exp2 (-2.0 / 12.0));
 
         const auto input = noise (hostBlock);
@@ -37,7 +39,7 @@ namespace
             voice.process (in, out, hostBlock, true);
             benchmark::DoNotOptimize (output.data());
         }
-        wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / 48000.0);
+        wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / rate);
     }
 
     void hallReverb (benchmark::State& state)
@@ -105,8 +107,8 @@ namespace
     }
 } // namespace
 
-BENCHMARK (pitchVoiceAt48kMono);
-BENCHMARK (hallReverb)->Arg (48000)->Arg (44100);
+BENCHMARK (pitchVoiceMono)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
+BENCHMARK (hallReverb)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (swellWithATwoSecondResponse);
 BENCHMARK (pitchVoicePrepareOnACacheMiss)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (pitchVoicePrepareOnACacheHit)->Unit (benchmark::kMillisecond)->Iterations (5);
@@ -172,7 +174,7 @@ namespace
     }
 } // namespace
 
-BENCHMARK (warpsBridge)->Arg (48000)->Arg (96000);
+BENCHMARK (warpsBridge)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (gateInPiecesOf32);
 BENCHMARK_CAPTURE (hostedEffect, GlitchShifter, "GlitchShifter");
 BENCHMARK_CAPTURE (hostedEffect, RingModulator, "RingModulator");

@@ -8,11 +8,10 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
     constexpr int hostBlock = 512;
 
     // Ten seconds of voice-like phrases (noise shaped by a buzz) with pauses, or silence.
-    juce::AudioBuffer<float> programme (bool silent)
+    juce::AudioBuffer<float> programme (double rate, bool silent)
     {
         const auto length = static_cast<int> (10 * rate);
         juce::AudioBuffer<float> buffer (2, length);
@@ -23,7 +22,7 @@ namespace
         juce::Random random (11);
         for (int i = 0; i < length; ++i)
         {
-            const auto on = (i / 24000) % 3 != 2;
+            const auto on = (i / static_cast<int> (rate / 2)) % 3 != 2;
             const auto x = on ? (random.nextFloat() - 0.5f) * 0.3f * static_cast<float> (1.2 + std::sin (2.0 * M_PI * 150.0 * i / rate)) : 0.0f;
             buffer.setSample (0, i, x);
             buffer.setSample (1, i, x);
@@ -31,11 +30,13 @@ namespace
         return buffer;
     }
 
+    // The host rate is the benchmark's argument.
     void runEngine (benchmark::State& state, GhostSettings settings, bool silent)
     {
-        static GhostEngine engine;  // prepared once per rate: the measurements are cached anyway
+        const auto rate = static_cast<double> (state.range (0));
+        static GhostEngine engine;  // the shift-delay measurements are cached per rate anyway
         engine.prepare (rate, hostBlock, 2, settings);
-        const auto source = programme (silent);
+        const auto source = programme (rate, silent);
         juce::AudioBuffer<float> block (2, hostBlock);
         int position = 0;
 
@@ -90,19 +91,19 @@ namespace
     void enginePrepareOnACacheHit (benchmark::State& state)
     {
         GhostEngine first;
-        first.prepare (rate, hostBlock, 2, {});
+        first.prepare (48000.0, hostBlock, 2, {});
         for (auto _ : state)
         {
             GhostEngine engine;
-            engine.prepare (rate, hostBlock, 2, {});
+            engine.prepare (48000.0, hostBlock, 2, {});
             benchmark::DoNotOptimize (engine.getSwellLookahead());
         }
     }
 } // namespace
 
-BENCHMARK (engineAtDefaults)->MinTime (2.0);
-BENCHMARK (engineAtTheHeaviestSetting)->MinTime (2.0);
-BENCHMARK (engineInLiveMode)->MinTime (2.0);
-BENCHMARK (engineOnSilence)->MinTime (2.0);
+BENCHMARK (engineAtDefaults)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
+BENCHMARK (engineAtTheHeaviestSetting)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
+BENCHMARK (engineInLiveMode)->Arg (48000)->MinTime (2.0);
+BENCHMARK (engineOnSilence)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
 BENCHMARK (enginePrepareOnACacheMiss)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (enginePrepareOnACacheHit)->Unit (benchmark::kMillisecond)->Iterations (3);

@@ -5,12 +5,13 @@
 
 namespace
 {
-    constexpr double rate = 48000.0;
     constexpr int hostBlock = 512;
 
-    // One host block of stereo audio through the whole processor, as the audio thread runs it.
-    void processorAt48kStereo (benchmark::State& state)
+    // One host block of stereo audio through the whole processor, as the audio thread runs it,
+    // at the argument's rate.
+    void processorStereo (benchmark::State& state)
     {
+        const auto rate = static_cast<double> (state.range (0));
         WRTXProcessor processor;
         processor.prepareToPlay (rate, hostBlock);
 
@@ -34,4 +35,4 @@ namespace
     }
 } // namespace
 
-BENCHMARK (processorAt48kStereo);
+BENCHMARK (processorStereo)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);

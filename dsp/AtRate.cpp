@@ -7,7 +7,7 @@ namespace orveldsp
 
 double AtRate::passGain (double ratio)
 {
-    Interpolator interpolator;
+    juce::WindowedSincInterpolator interpolator;
     const std::vector<float> ones (2048, 1.0f);
     int read = 0;
     float sample = 0.0f;
@@ -88,14 +88,17 @@ void AtRate::prepare (double newHostRate, double newInternalRate, int innerLaten
         return sum;
     };
 
-    // Fresh filter objects, never new coefficients in old ones: the framework's FIR keeps its read
-    // position when handed a shorter design, and the first block after preparing again at another
-    // rate would read past the end of its buffer.
-    auto freshFilter = [] (const juce::dsp::FIR::Coefficients<float>::Ptr& design) { return design != nullptr ? Fir (design) : Fir(); };
-    hostFirL = freshFilter (hostDesign);
-    hostFirR = freshFilter (hostDesign);
-    internalFirL = freshFilter (internalDesign);
-    internalFirR = freshFilter (internalDesign);
+    auto useDesign = [] (VectorFir& filter, const juce::dsp::FIR::Coefficients<float>::Ptr& design)
+    {
+        if (design != nullptr)
+            filter.prepare (design->getRawCoefficients(), static_cast<int> (design->getFilterOrder()) + 1);
+        else
+            filter.prepare (nullptr, 0);
+    };
+    useDesign (hostFirL, hostDesign);
+    useDesign (hostFirR, hostDesign);
+    useDesign (internalFirL, internalDesign);
+    useDesign (internalFirR, internalDesign);
 
     gain = static_cast<float> (1.0 / (passGain (upRatio) * sumOf (hostDesign) * passGain (downRatio) * sumOf (internalDesign)));
 
@@ -103,6 +106,8 @@ void AtRate::prepare (double newHostRate, double newInternalRate, int innerLaten
     internalDelay = innerLatency + (hasInternalFilter ? (internalTaps - 1) / 2 : 0) + interpolatorDelay;
 
     searchLatency();
+    upConverter.prepare (upRatio, 1.0);
+    downConverter.prepare (downRatio, phase);
 
     inCapacity = upNeed + 264;
     workCapacity = static_cast<int> (std::ceil ((upNeed + pieceSize) / upRatio)) + 8;
@@ -131,9 +136,12 @@ void AtRate::searchLatency()
 
         const auto w = std::clamp (static_cast<double> (c) - x, 0.0, 0.999999999);
 
-        // One second of steady running, counted the way the interpolators consume.
+        // One second of steady running, counted the way the converters consume: their positions
+        // step exactly as they will.
         long queuedHost = 0, queuedInternal = c - 1;
-        double down = w, up = 1.0;
+        SincPosition up, down;
+        up.prepare (upRatio, 1.0);
+        down.prepare (downRatio, w);
         auto starved = false;
 
         for (long step = 0; step < steps && ! starved; ++step)
@@ -141,12 +149,12 @@ void AtRate::searchLatency()
             ++queuedHost;
             while (queuedHost >= upNeed)
             {
-                while (up >= 1.0)
+                while (up.needsSample())
                 {
                     --queuedHost;
-                    up -= 1.0;
+                    up.tookSample();
                 }
-                up += upRatio;
+                up.advance();
                 ++queuedInternal;
             }
 
@@ -156,12 +164,12 @@ void AtRate::searchLatency()
                 break;
             }
 
-            while (down >= 1.0)
+            while (down.needsSample())
             {
                 --queuedInternal;
-                down -= 1.0;
+                down.tookSample();
             }
-            down += downRatio;
+            down.advance();
         }
 
         if (! starved)
@@ -179,8 +187,8 @@ void AtRate::reset() noexcept
     if (! active)
         return;
 
-    for (auto* interpolator : { &upL, &upR, &downL, &downR })
-        interpolator->reset();
+    upConverter.reset();
+    downConverter.reset();
     for (auto* filter : { &hostFirL, &hostFirR, &internalFirL, &internalFirR })
         filter->reset();
 
@@ -188,11 +196,9 @@ void AtRate::reset() noexcept
     std::fill (outQueueL.begin(), outQueueL.end(), 0.0f);
     std::fill (outQueueR.begin(), outQueueR.end(), 0.0f);
 
-    // One read of a queued zero at the speed of the phase leaves both down-converters there.
-    float discard = 0.0f;
-    const auto consumed = downL.process (phase, outQueueL.data(), &discard, 1);
-    downR.process (phase, outQueueR.data(), &discard, 1);
-    outCount = prefill - consumed;
+    // The down-converter starts at the phase, as one read of a queued zero at the speed of the
+    // phase would leave it: that zero is spent.
+    outCount = prefill - 1;
 }
 
 void AtRate::dropFront (std::vector<float>& queue, int consumed, int count) noexcept

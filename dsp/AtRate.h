@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dsp/PolyphaseSinc.h"
+#include "dsp/VectorFir.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -12,7 +15,8 @@ namespace orveldsp
 
 /** Runs a stereo processor that works at one fixed internal rate inside a host at any other rate:
     converts up or down with windowed-sinc interpolators (and Kaiser anti-alias filters where one
-    side would fold), calls the inner processor on whatever internal samples are ready, converts
+    side would fold), both the framework's designs computed as precomputed phases and vectorised
+    inner products, calls the inner processor on whatever internal samples are ready, converts
     back. The round trip is an exact whole number of host samples, `latency`, known after prepare.
     When the rates are equal the runner stays inactive and its owner calls the processor directly. */
 class AtRate
@@ -49,10 +53,7 @@ public:
     static constexpr int pieceSize = 256;
 
 private:
-    using Interpolator = juce::WindowedSincInterpolator;
-    using Fir = juce::dsp::FIR::Filter<float>;
-
-    static constexpr int interpolatorDelay = 100;
+    static constexpr int interpolatorDelay = WindowedSincKernel::delay;
 
     /** A Kaiser low-pass at `rate` whose tap count is odd, so that its delay is whole. */
     static juce::dsp::FIR::Coefficients<float>::Ptr designOddLowpass (double rate, double pass, double stop);
@@ -63,8 +64,8 @@ private:
     static void dropFront (std::vector<float>& queue, int consumed, int count) noexcept;
 
     int inCount = 0, outCount = 0;
-    Interpolator upL, upR, downL, downR;
-    Fir hostFirL, hostFirR, internalFirL, internalFirR;
+    PolyphaseSinc upConverter, downConverter;
+    VectorFir hostFirL, hostFirR, internalFirL, internalFirR;
     std::vector<float> inQueueL, inQueueR, workL, workR, outQueueL, outQueueR;
 };
 
@@ -95,9 +96,8 @@ void AtRate::process (const float* inL, const float* inR, float* outL, float* ou
         {
             while (made < workCapacity)
             {
-                const auto consumed = upL.process (upRatio, inQueueL.data() + upRead, workL.data() + made, 1);
-                upR.process (upRatio, inQueueR.data() + upRead, workR.data() + made, 1);
-                upRead += consumed;
+                upRead += upConverter.process (inQueueL.data() + upRead, inQueueR.data() + upRead,
+                                      workL.data() + made, workR.data() + made, 1);
                 ++made;
 
                 if (inCount - upRead < upNeed)
@@ -139,9 +139,7 @@ void AtRate::process (const float* inL, const float* inR, float* outL, float* ou
             }
 
             float l = 0.0f, r = 0.0f;
-            const auto consumed = downL.process (downRatio, outQueueL.data() + downRead, &l, 1);
-            downR.process (downRatio, outQueueR.data() + downRead, &r, 1);
-            downRead += consumed;
+            downRead += downConverter.process (outQueueL.data() + downRead, outQueueR.data() + downRead, &l, &r, 1);
             outL[done + i] = l * gain;
             outR[done + i] = r * gain;
         }

@@ -1,0 +1,26 @@
+# The runner's sample-rate converter must keep exactly the framework's windowed-sinc kernel, which
+# the framework keeps private. Its values are copied, at configure time, from the framework's own
+# source into a table of ours, so that the converter can compute the same coefficients once per
+# phase instead of once per tap and sample.
+function(wrtx_windowed_sinc_table output)
+    set(source "${JUCE_MODULES_DIR}/juce_audio_basics/utilities/juce_WindowedSincInterpolator.cpp")
+    if(NOT EXISTS "${source}")
+        message(FATAL_ERROR "The framework's windowed-sinc table was not found at ${source}")
+    endif()
+    file(READ "${source}" text)
+    string(REGEX MATCHALL "[-+]?[0-9]+\\.[0-9]+e[-+][0-9]+f" values "${text}")
+    list(LENGTH values count)
+    if(NOT count EQUAL 10001)
+        message(FATAL_ERROR "Expected 10001 values in ${source}, found ${count}")
+    endif()
+    list(JOIN values ",\n    " body)
+    set(content "// Written by the build from ${source}; do not edit.\n#include \"dsp/WindowedSincKernel.h\"\n\nnamespace orveldsp\n{\nconst float WindowedSincKernel::table[WindowedSincKernel::tableSize] {\n    ${body}\n};\n} // namespace orveldsp\n")
+    set(previous "")
+    if(EXISTS "${output}")
+        file(READ "${output}" previous)
+    endif()
+    if(NOT previous STREQUAL content)
+        file(WRITE "${output}" "${content}")
+    endif()
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+endfunction()
