@@ -68,6 +68,13 @@ int RbVoice::delayMeasurementsRun()
     return cache.measurements;
 }
 
+void RbVoice::rememberDelay (double rate, int numChannels, bool isLive, int delay)
+{
+    auto& cache = delayCache();
+    const std::lock_guard lock (cache.mutex);
+    cache.delays.try_emplace (std::make_tuple (static_cast<int> (std::lround (rate)), std::clamp (numChannels, 1, 2), isLive), delay);
+}
+
 int RbVoice::ringSizeFor (int block) noexcept
 {
     int size = 1;

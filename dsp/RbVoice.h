@@ -48,6 +48,9 @@ public:
     /** How many delay measurements this process has run (one per rate, channel count and window). */
     static int delayMeasurementsRun();
 
+    /** Gives the process's delay cache a delay measured elsewhere (kept when one is there already). */
+    static void rememberDelay (double sampleRate, int channels, bool live, int delay);
+
     /** Replaces the shifter (a test's stand-in); the owner resets afterwards. */
     void setShifter (std::unique_ptr<BlockShifter> replacement);
 

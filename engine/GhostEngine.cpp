@@ -61,10 +61,11 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     const juce::dsp::ProcessSpec mono { sampleRate, static_cast<juce::uint32> (maxBlock), 1 };
     const juce::dsp::ProcessSpec stereo { sampleRate, static_cast<juce::uint32> (maxBlock), 2 };
 
+    // First: it hands the voice the build's measurement of its delay at the common rates.
+    shiftDelays = wrtx::ShiftDelays::measuredFor (sampleRate);
+
     voice.prepare (sampleRate, 1, false);
     voiceLatency = voice.measuredDelay;
-
-    shiftDelays = wrtx::ShiftDelays::measuredFor (sampleRate);
 
     breath.prepare (sampleRate, maxBlock);
 

@@ -1,13 +1,16 @@
 #include "engine/ShiftDelays.h"
 
 #include "dsp/RbVoice.h"
+#include "engine/DelayTable.h"
 
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace wrtx
 {
@@ -36,6 +39,14 @@ ShiftDelays ShiftDelays::measuredFor (double rate)
     const auto key = std::lrint (rate);
     if (const auto found = shared.delays.find (key); found != shared.delays.end())
         return ShiftDelays (found->second);
+
+    if (const auto* built = DelayTable::find (rate))
+    {
+        RbVoice::rememberDelay (rate, 1, false, built->voiceDelay);
+        std::vector<float> delays (built->shifts.begin(), built->shifts.end());
+        shared.delays[key] = delays;
+        return ShiftDelays (std::move (delays));
+    }
 
     auto measured = measure (rate);
     shared.delays[key] = measured;
@@ -160,10 +171,25 @@ std::vector<float> ShiftDelays::measure (double rate)
         return static_cast<float> (delays / 3.0);
     };
 
-    const auto base = measure (0);
+    // Seventeen independent runs (unison, then every shift), shared out among the cores.
+    constexpr int runs = highestSemitone - lowestSemitone + 2;
+    std::array<float, runs> onsets {};
+    const auto workers = std::clamp (static_cast<int> (std::thread::hardware_concurrency()), 1, runs);
+    {
+        std::vector<std::thread> team;
+        for (int w = 0; w < workers; ++w)
+            team.emplace_back ([&, w]
+            {
+                for (int run = w; run < runs; run += workers)
+                    onsets[static_cast<size_t> (run)] = measure (run == 0 ? 0 : lowestSemitone + run - 1);
+            });
+        for (auto& worker : team)
+            worker.join();
+    }
+
     std::vector<float> result;
-    for (int s = lowestSemitone; s <= highestSemitone; ++s)
-        result.push_back (measure (s) - base);
+    for (int run = 1; run < runs; ++run)
+        result.push_back (onsets[static_cast<size_t> (run)] - onsets[0]);
     return result;
 
 }

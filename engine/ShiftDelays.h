@@ -19,8 +19,12 @@ public:
 
     ShiftDelays() = default;
 
-    /** The table for a rate, from the process's cache or measured now. */
+    /** The table for a rate, from the process's cache, the build's table or measured now. Also
+        gives the pitch voice's delay cache the build's measurement for the rate. */
     static ShiftDelays measuredFor (double sampleRate);
+
+    /** Runs the probes now: the sixteen delays, -8 semitones first. Seconds; off the audio thread. */
+    static std::vector<float> measure (double sampleRate);
 
     /** How many rates this process has measured. */
     static int measurementsRun();
@@ -34,8 +38,6 @@ public:
 
 private:
     explicit ShiftDelays (std::vector<float> measured) : delays (std::move (measured)) {}
-
-    static std::vector<float> measure (double sampleRate);
 
     std::vector<float> delays;
 };

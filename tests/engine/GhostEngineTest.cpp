@@ -1,3 +1,4 @@
+#include "engine/DelayTable.h"
 #include "engine/GhostEngine.h"
 #include "tests/support/TestSignals.h"
 
@@ -371,6 +372,30 @@ TEST (GhostEngine, ShiftDelaysAreMeasuredOncePerRateAndInterpolated)
     EXPECT_EQ (first.shiftDelayFor (-12.0), first.shiftDelayFor (-8.0));
     EXPECT_EQ (first.shiftDelayFor (10.0), first.shiftDelayFor (7.0));
     EXPECT_FLOAT_EQ (first.shiftDelayFor (0.5), 0.5f * (first.shiftDelayFor (0.0) + first.shiftDelayFor (1.0)));
+}
+
+TEST (GhostEngine, AtTheCommonRatesTheBuildsMeasurementIsUsedAndEqualsAFreshOne)
+{
+    if (wrtx::DelayTable::find (48000.0) == nullptr)
+        GTEST_SKIP() << "this build measures the delays at run time";
+
+    // 88.2 kHz is left to no other test here, so nothing has cached it yet.
+    const auto shiftsBefore = wrtx::ShiftDelays::measurementsRun();
+    const auto voiceBefore = wrtx::RbVoice::delayMeasurementsRun();
+    GhostEngine engine;
+    engine.prepare (88200.0, 512, 2, {});
+    EXPECT_EQ (wrtx::ShiftDelays::measurementsRun(), shiftsBefore);
+    EXPECT_EQ (wrtx::RbVoice::delayMeasurementsRun(), voiceBefore);
+
+    const auto* built = wrtx::DelayTable::find (88200.0);
+    ASSERT_NE (built, nullptr);
+    EXPECT_EQ (engine.getVoiceLatency(), built->voiceDelay);
+    EXPECT_EQ (engine.getShiftDelays().table(), std::vector<float> (built->shifts.begin(), built->shifts.end()));
+    EXPECT_EQ (wrtx::ShiftDelays::measure (88200.0), engine.getShiftDelays().table());
+
+    // Only whole-hertz rates of the table are in it.
+    for (const auto other : { 88200.5, 22050.0, 192000.0 })
+        EXPECT_EQ (wrtx::DelayTable::find (other), nullptr) << other;
 }
 
 TEST (GhostEngine, SilenceAfterSpeechLeavesTheLevelMatchWhereItWas)
