@@ -1,0 +1,94 @@
+#include "engine/HallSend.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wrtx
+{
+
+namespace
+{
+    constexpr double predelaySeconds = 0.03;
+    constexpr float quietTail = 1e-6f;  // a tail under this for a whole chunk has ended
+} // namespace
+
+void HallSend::prepare (double rate, int block)
+{
+    sampleRate = rate;
+    maxBlock = block;
+
+    const juce::dsp::ProcessSpec stereo { sampleRate, static_cast<juce::uint32> (maxBlock), 2 };
+    predelay.setMaximumDelayInSamples (static_cast<int> (std::ceil (predelaySeconds * sampleRate)) + 8);
+    predelay.prepare (stereo);
+    predelay.setDelay (static_cast<float> (static_cast<int> (predelaySeconds * sampleRate)));  // whole samples
+
+    hall.prepare (sampleRate);
+    hall.setVoiceShape();
+    lastDecay = -1.0f;
+}
+
+void HallSend::reset()
+{
+    hall.prepare (sampleRate);
+    hall.setVoiceShape();
+    lastDecay = -1.0f;
+    predelay.reset();
+}
+
+void HallSend::setSeconds (double seconds) noexcept
+{
+    const auto decay = orveldsp::HallReverb::decayForSeconds (static_cast<float> (seconds));
+    if (std::abs (decay - lastDecay) > 0.0001f)
+    {
+        hall.setDecay (decay);
+        lastDecay = decay;
+    }
+}
+
+void HallSend::snap() noexcept
+{
+    running = true;
+    idle = 0;
+}
+
+void HallSend::process (const float* voice, float* swellL, float* swellR, float* hallL, float* hallR, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        const auto g = trim.getNextValue();
+        swellL[i] += voice[i];
+        swellR[i] = voice[i] + swellR[i];
+
+        predelay.pushSample (0, swellL[i] * g);
+        predelay.pushSample (1, swellR[i] * g);
+        hallL[i] = predelay.popSample (0);
+        hallR[i] = predelay.popSample (1);
+    }
+
+    if (mix.isSmoothing() || mix.getCurrentValue() != 0.0f)
+    {
+        running = true;
+        idle = 0;
+        hall.process (hallL, hallR, hallL, hallR, n);
+        return;
+    }
+
+    std::fill (hallL, hallL + n, 0.0f);
+    std::fill (hallR, hallR + n, 0.0f);
+
+    if (running)
+    {
+        // The tail drains silently; the hall stops once it has stayed quiet for a chunk.
+        hall.process (hallL, hallR, hallL, hallR, n);
+        auto loudest = 0.0f;
+        for (int i = 0; i < n; ++i)
+            loudest = std::max ({ loudest, std::abs (hallL[i]), std::abs (hallR[i]) });
+        idle = loudest < quietTail ? std::min (idle + n, 4 * maxBlock) : 0;
+        running = idle < maxBlock;
+
+        std::fill (hallL, hallL + n, 0.0f);
+        std::fill (hallR, hallR + n, 0.0f);
+    }
+}
+
+} // namespace wrtx

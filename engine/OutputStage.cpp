@@ -1,0 +1,166 @@
+#include "engine/OutputStage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wrtx
+{
+
+namespace
+{
+    constexpr double halfPi = 1.5707963267948966;
+
+    // The wet path's fixed gain, -0.9 dB, applied together with the level match.
+    constexpr float wetTrim = 0.90157115f;
+    constexpr float wetCeiling = 0.8912509f;  // -1 dBFS: the wet side never goes above it
+
+    // The level match never moves the wet more than 9 dB either way.
+    constexpr double levelMatchLowest = 0.35481343, levelMatchHighest = 2.8183827;
+    constexpr double levelMatchSeconds = 0.05;  // how fast the match follows its target
+
+    // A phrase: the dry's power over the last second above -50 dB and above a hundredth of the
+    // average so far. Its power is then read over the last 100 ms.
+    constexpr double phrasePower = 1e-5, phraseShare = 0.01;
+    constexpr int phraseBlocks = 100, readBlocks = 10;
+    constexpr double averageSeconds = 1.5;  // the averages' memory once enough phrases were heard
+
+    constexpr float highPassHz = 10.0f;
+    constexpr float limiterThresholdDb = -1.5f, limiterRatio = 1000.0f, limiterAttackMs = 1.0f, limiterReleaseMs = 60.0f;
+    constexpr float denormalFloor = 1e-30f;
+} // namespace
+
+void OutputStage::prepare (double rate, int maxBlock, int block10ms, int latency)
+{
+    sampleRate = rate;
+    totalLatency = latency;
+    loudnessBlock = block10ms;
+
+    const juce::dsp::ProcessSpec stereo { sampleRate, static_cast<juce::uint32> (maxBlock), 2 };
+    dryDelay.setMaximumDelayInSamples (totalLatency + 8);
+    dryDelay.prepare (stereo);
+    dryDelay.setDelay (static_cast<float> (totalLatency));
+
+    for (auto* blockOf10ms : { &dryBlock, &wetBlock })
+        blockOf10ms->assign (static_cast<size_t> (loudnessBlock), 0.0f);
+    slowestRate = loudnessBlock / (averageSeconds * sampleRate);
+    autoGainCoef = static_cast<float> (1.0 - std::exp (-1.0 / (levelMatchSeconds * sampleRate)));
+
+    highPass.prepare (stereo);
+    highPass.setType (juce::dsp::FirstOrderTPTFilterType::highpass);
+    highPass.setCutoffFrequency (highPassHz);
+
+    limiter.prepare (stereo);
+    limiter.setThreshold (limiterThresholdDb);
+    limiter.setRatio (limiterRatio);
+    limiter.setAttack (limiterAttackMs);
+    limiter.setRelease (limiterReleaseMs);
+}
+
+void OutputStage::reset()
+{
+    const auto rate = static_cast<unsigned long> (std::lround (sampleRate));
+    for (auto* meter : { &dryLoud, &wetLoud })
+        meter->recreate (rate);
+    position = 0;
+    power = { 0.0, 0.0 };
+    phrasesMeasured = 0.0;
+    autoGainTarget = 1.0f;
+    autoGainValid = false;
+    autoGain = levelMatchStart;
+
+    highPass.reset();
+    limiter.reset();
+    dryDelay.reset();
+}
+
+void OutputStage::measureBlock() noexcept
+{
+    dryLoud.add (dryBlock.data(), loudnessBlock);
+    wetLoud.add (wetBlock.data(), loudnessBlock);
+
+    // Only phrases update the level match: quiet passages would drag it anywhere.
+    const auto p = dryLoud.powerOver (phraseBlocks);
+    if (p > phrasePower && p > phraseShare * power[0])
+    {
+        const auto dryPower = dryLoud.powerOver (readBlocks);
+        const auto wetPower = wetLoud.powerOver (readBlocks);
+        phrasesMeasured += 1.0;
+        const auto rate = std::max (slowestRate, 1.0 / phrasesMeasured);
+        power[0] += rate * (dryPower - power[0]);
+        power[1] += rate * (wetPower - power[1]);
+    }
+
+    if (power[0] > 1e-12 && power[1] > 1e-12)
+    {
+        autoGainTarget = static_cast<float> (std::clamp (std::sqrt (power[0] / power[1]), levelMatchLowest, levelMatchHighest));
+        autoGainValid = true;
+    }
+}
+
+void OutputStage::process (float* left, float* right, const float* dryL, const float* dryR, const float* swellL, const float* swellR,
+                           const float* hallL, const float* hallR, int n, bool live) noexcept
+{
+    const auto dryDelaySamples = live ? 0.0f : static_cast<float> (totalLatency);
+    const auto gi = smooth.inputGain.getCurrentValue();
+
+    for (int i = 0; i < n; ++i)
+    {
+        dryDelay.pushSample (0, dryL[i]);
+        dryDelay.pushSample (1, dryR[i]);
+        const auto dL = dryDelay.popSample (0, dryDelaySamples);
+        const auto dR = dryDelay.popSample (1, dryDelaySamples);
+
+        const auto a = static_cast<double> (smooth.hallMix.getNextValue()) * halfPi;
+        const auto keep = static_cast<float> (std::cos (a)), send = static_cast<float> (std::sin (a));
+        const auto wetL = swellL[i] * keep + hallL[i] * send;
+        const auto wetR = swellR[i] * keep + hallR[i] * send;
+
+        dryBlock[static_cast<size_t> (position)] = 0.5f * (dL + dR) * gi;
+        wetBlock[static_cast<size_t> (position)] = 0.5f * (wetL + wetR);
+        if (++position == loudnessBlock)
+        {
+            position = 0;
+            measureBlock();
+        }
+
+        if (autoGainValid)
+            autoGain += (autoGainTarget - autoGain) * autoGainCoef;
+
+        const auto g = smooth.outputGain.getNextValue() * wetTrim * smooth.hauntTrim.getNextValue() * autoGain;
+        const auto oL = limiter.processSample (0, highPass.processSample (0, wetL * g));
+        const auto oR = limiter.processSample (1, highPass.processSample (1, wetR * g));
+
+        const auto m = static_cast<double> (smooth.mixAmount.getNextValue()) * halfPi;
+        const auto e = smooth.engage.getNextValue();
+        const auto f = smooth.liveFade.getNextValue();
+
+        const auto cL = std::clamp (oL, -wetCeiling, wetCeiling);
+        const auto cR = std::clamp (oR, -wetCeiling, wetCeiling);
+        const auto wetWeight = static_cast<float> (std::sin (m)), dryWeight = static_cast<float> (std::cos (m));
+        const auto xL = cL * wetWeight + dL * gi * dryWeight;
+        const auto xR = cR * wetWeight + dR * gi * dryWeight;
+
+        auto outL = e >= 1.0f ? xL : (e <= 0.0f ? dL : dL + (xL - dL) * e);
+        auto outR = e >= 1.0f ? xR : (e <= 0.0f ? dR : dR + (xR - dR) * e);
+        outL *= f;
+        outR *= f;
+        if (std::abs (outL) < denormalFloor)
+            outL = 0.0f;
+        if (std::abs (outR) < denormalFloor)
+            outR = 0.0f;
+
+        if (right != nullptr)
+        {
+            left[i] = outL;
+            right[i] = outR;
+        }
+        else
+        {
+            left[i] = 0.5f * (outL + outR);
+        }
+    }
+
+    highPass.snapToZero();
+}
+
+} // namespace wrtx

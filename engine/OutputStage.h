@@ -1,0 +1,66 @@
+#pragma once
+
+#include "engine/EngineSmoothers.h"
+#include "engine/LoudnessMeter.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <vector>
+
+namespace wrtx
+{
+
+/** The end of the chain: the swell and the hall crossfaded by the hall mix make the wet side,
+    which is level-matched to the dry input (loudness over the last second of phrases, never more
+    than 9 dB either way), trimmed, given OUTPUT, high-passed at 10 Hz, limited and held under
+    -1 dBFS; then mixed with the dry input delayed by the total latency (none in LIVE), with the
+    bypass crossfade and the live switch's fade. prepare and reset allocate (the loudness meters);
+    process is for the audio thread. */
+class OutputStage
+{
+public:
+    explicit OutputStage (EngineSmoothers& smoothers) : smooth (smoothers) {}
+
+    void prepare (double sampleRate, int maxBlock, int loudnessBlock, int totalLatency);
+    void reset();
+
+    /** Empties the dry delay (a switch in or out of LIVE). */
+    void restart() noexcept { dryDelay.reset(); }
+
+    /** Writes the output (the two channels' mean when `right` is null). */
+    void process (float* left, float* right, const float* dryL, const float* dryR, const float* swellL, const float* swellR,
+                  const float* hallL, const float* hallR, int n, bool live) noexcept;
+
+    float levelMatch() const noexcept { return autoGain; }
+
+private:
+    /** One 10 ms block of dry and wet into the meters: phrases move the level match. */
+    void measureBlock() noexcept;
+
+    EngineSmoothers& smooth;
+    int totalLatency = 96000;
+
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay;
+    juce::dsp::FirstOrderTPTFilter<float> highPass;
+    juce::dsp::Compressor<float> limiter;
+
+    double sampleRate = 48000.0;
+    int loudnessBlock = 480;
+    int position = 0;
+    LoudnessMeter dryLoud, wetLoud;
+    std::vector<float> dryBlock, wetBlock;
+    std::array<double, 2> power {};  // the dry's and the wet's, averaged over phrases
+    double phrasesMeasured = 0.0;
+    double slowestRate = 0.0;
+
+    // The level match's value until the first phrase has been measured: +2 dB, about what the
+    // chain loses on a typical voice.
+    static constexpr float levelMatchStart = 1.2589254f;
+    float autoGain = levelMatchStart;
+    float autoGainCoef = 0.0f;
+    float autoGainTarget = 1.0f;
+    bool autoGainValid = false;
+};
+
+} // namespace wrtx

@@ -1,0 +1,152 @@
+#include "engine/PitchVoice.h"
+
+#include "dsp/airwindows/Registry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wrtx
+{
+
+namespace
+{
+    constexpr double twoPi = 6.283185307179586;
+    constexpr double wobbleHz = 0.4;
+    constexpr double warmSeconds = 0.06;  // the live shifter's window fills in this time
+    constexpr double liveWindowSeconds = 0.04;
+
+    // The live shifter's parameters.
+    constexpr int glitchNote = 0, glitchTrim = 1, glitchTighten = 2, glitchFeedback = 3, glitchDryWet = 4;
+
+    // The formant correction stays within two octaves either way.
+    constexpr double lowestFormant = 0.25, highestFormant = 4.0;
+} // namespace
+
+PitchVoice::PitchVoice (LinearSmoother& semitoneSmoother, LinearSmoother& wobbleSmoother, LinearSmoother& activeSmoother)
+    : semitones (semitoneSmoother),
+      wobble (wobbleSmoother),
+      voiceActive (activeSmoother),
+      livePitch (orvelworks::airwindows::create ("GlitchShifter", { "Wraithtone", "live.pitch" }))
+{
+}
+
+PitchVoice::~PitchVoice() = default;
+
+void PitchVoice::prepare (double rate, int maxBlock)
+{
+    sampleRate = rate;
+    voice.prepare (sampleRate, 1, false);
+    liveL.assign (static_cast<size_t> (maxBlock), 0.0f);
+    liveR.assign (static_cast<size_t> (maxBlock), 0.0f);
+
+    if (livePitch != nullptr)
+    {
+        // The shifter's window is 0.04 s of the rate: the tighten control that gives it.
+        livePitch->setSampleRate (sampleRate);
+        const auto j = (65536.0 - liveWindowSeconds * sampleRate) / 65530.0;
+        livePitch->setParameter (glitchNote, 0.5f);
+        livePitch->setParameter (glitchTrim, 0.5f);
+        livePitch->setParameter (glitchTighten, static_cast<float> (std::clamp (1.0 - std::sqrt (1.0 - std::clamp (j, 0.0, 1.0)), 0.0, 1.0)));
+        livePitch->setParameter (glitchFeedback, 0.0f);
+        livePitch->setParameter (glitchDryWet, 1.0f);
+        livePitch->reset();
+    }
+    warmNeeded = static_cast<int> (std::nearbyint (warmSeconds * sampleRate));
+}
+
+void PitchVoice::reset()
+{
+    voice.reset();
+    if (livePitch != nullptr)
+        livePitch->reset();
+    wobblePhase = 0.0;
+}
+
+void PitchVoice::arm() noexcept
+{
+    if (armed)
+        return;
+    armed = true;
+    warm = 0;
+}
+
+void PitchVoice::snapArmed (bool on) noexcept
+{
+    armed = on;
+    warm = on ? warmNeeded : 0;
+}
+
+void PitchVoice::feedLiveShifter (const float* voiceWithBreath, float* voicePath, int o, int k, double total, bool useOutput) noexcept
+{
+    warm = std::min (warm + k, warmNeeded);
+
+    const auto r = std::exp2 (total / 12.0);
+    const auto t = r >= 1.0 ? r - 1.0 : 2.0 * (r - 1.0);
+    livePitch->setParameter (glitchTrim, static_cast<float> (std::clamp ((t + 1.0) / 2.0, 0.0, 1.0)));
+
+    std::copy (voiceWithBreath + o, voiceWithBreath + o + k, liveL.begin());
+    std::copy (voiceWithBreath + o, voiceWithBreath + o + k, liveR.begin());
+    float* io[] { liveL.data(), liveR.data() };
+    livePitch->process (io, io, k);
+
+    if (! useOutput)
+        return;
+
+    for (int j = 0; j < k; ++j)
+    {
+        const auto vb = voiceWithBreath[o + j];
+        voicePath[o + j] = vb + (liveL[static_cast<size_t> (j)] - vb) * voiceActive.getNextValue();
+    }
+}
+
+void PitchVoice::process (const float* voiceWithBreath, float* voicePath, int n, bool live, bool moves) noexcept
+{
+    for (int o = 0; o < n; o += piece)
+    {
+        const auto k = std::min (piece, n - o);
+
+        const auto s = static_cast<double> (semitones.skip (k));
+        const auto wd = static_cast<double> (wobble.skip (k));
+        const auto v = std::sin (wobblePhase) * wd;
+        wobblePhase += k * twoPi * wobbleHz / sampleRate;
+        if (wobblePhase > twoPi)
+            wobblePhase -= twoPi;
+
+        const auto total = s + v;
+        trace[static_cast<size_t> (o / piece)] = total;
+        voiceActive.setTargetValue (moves ? 1.0f : 0.0f);
+
+        if (live)
+        {
+            if (voice.flushRemaining > 0)
+            {
+                const float* silent[] { voice.silence.data(), voice.silence.data() };
+                float* drained[] { voice.flushOut[0].data(), voice.flushOut[1].data() };
+                voice.process (silent, drained, k, false);
+                voice.flushRemaining -= k;
+            }
+
+            if (armed && livePitch != nullptr)
+                feedLiveShifter (voiceWithBreath, voicePath, o, k, total, true);
+            else
+                voiceActive.skip (k);
+            continue;
+        }
+
+        const auto ratio = RbVoice::ratioForSemitones (total);
+        voice.pitchRatio = voice.targetRatio = ratio;
+        const auto formant = std::clamp (std::exp2 (v / 12.0) * formantRatio / std::max (0.01, ratio), lowestFormant, highestFormant);
+        voice.formantScale = formant;
+        voice.shifter->setFormantScale (formant);
+
+        float* io[] { voicePath + o, voicePath + o };
+        voice.process (io, io, k, true);
+
+        if (armed && livePitch != nullptr)
+            feedLiveShifter (voiceWithBreath, voicePath, o, k, total, false);
+
+        voiceActive.skip (k);
+    }
+}
+
+} // namespace wrtx

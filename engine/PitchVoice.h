@@ -1,0 +1,71 @@
+#pragma once
+
+#include "dsp/LinearSmoother.h"
+#include "dsp/RbVoice.h"
+#include "dsp/airwindows/Effect.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace wrtx
+{
+
+/** DRIFT: the voice shifted by the block's semitones plus a slow wobble (0.4 Hz), with formants
+    kept (or, for BANSHEE, moved) by the Rubber Band voice; in LIVE, by the zero-latency shifter,
+    crossfaded in by the voice-active gain. The live shifter also runs beside the normal voice once
+    LIVE is asked for, so that it is warm (60 ms) before the switch. Works in pieces of 32 samples,
+    each with one shift, which it keeps for the swell's delay. The three smoothers are the
+    engine's (they are watched there). */
+class PitchVoice
+{
+public:
+    static constexpr int piece = 32;
+    static constexpr int mostPieces = 16;  // of a 512-sample chunk
+
+    PitchVoice (LinearSmoother& semitones, LinearSmoother& wobble, LinearSmoother& voiceActive);
+    ~PitchVoice();
+
+    void prepare (double sampleRate, int maxBlock);
+    void reset();
+
+    /** The Rubber Band voice's delay in samples. */
+    int latency() const noexcept { return voice.measuredDelay; }
+
+    /** BANSHEE's formant move for this block (1 for the other types). */
+    void setFormantRatio (double ratio) noexcept { formantRatio = ratio; }
+
+    /** The live shifter: armed (starts warming) when LIVE is asked for, disarmed when LIVE ends. */
+    void arm() noexcept;
+    void disarm() noexcept { armed = false; }
+    void snapArmed (bool on) noexcept;
+    bool isArmed() const noexcept { return armed; }
+    bool isWarm() const noexcept { return warm >= warmNeeded; }
+
+    /** The voice with the breath (what the live shifter takes) and the pitch voice's input, which
+        is shifted in place. */
+    void process (const float* voiceWithBreath, float* voicePath, int n, bool live, bool moves) noexcept;
+
+    /** The shift in semitones (with the wobble) of each piece of the last chunk. */
+    const double* shifts() const noexcept { return trace.data(); }
+
+private:
+    void feedLiveShifter (const float* voiceWithBreath, float* voicePath, int offset, int k, double semitones, bool useOutput) noexcept;
+
+    LinearSmoother& semitones;
+    LinearSmoother& wobble;
+    LinearSmoother& voiceActive;
+
+    double sampleRate = 48000.0;
+    RbVoice voice;
+    double formantRatio = 1.0;
+    double wobblePhase = 0.0;
+    std::array<double, mostPieces> trace {};
+
+    std::unique_ptr<orvelworks::airwindows::Effect> livePitch;
+    std::vector<float> liveL, liveR;
+    bool armed = true;
+    int warm = 0, warmNeeded = 2880;
+};
+
+} // namespace wrtx

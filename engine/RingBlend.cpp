@@ -1,0 +1,67 @@
+#include "engine/RingBlend.h"
+
+#include "dsp/airwindows/Registry.h"
+
+#include <cmath>
+
+namespace wrtx
+{
+
+namespace
+{
+    // The ring modulator's output level in the blend (-4.7 dB).
+    constexpr float ringLevel = 0.5807644f;
+
+    // Its settings: the two frequency controls, the soft drive and fully wet.
+    constexpr float ringFrequency = 0.4184049f, ringDrive = 0.45f, ringWet = 1.0f;
+} // namespace
+
+RingBlend::RingBlend (LinearSmoother& mixSmoother)
+    : mix (mixSmoother), ring (orvelworks::airwindows::create ("RingModulator", { "Wraithtone", "restless.ring" }))
+{
+}
+
+void RingBlend::prepare (double sampleRate, int maxBlock)
+{
+    ringL.assign (static_cast<size_t> (maxBlock), 0.0f);
+    ringR.assign (static_cast<size_t> (maxBlock), 0.0f);
+    if (ring == nullptr)
+        return;
+
+    ring->setSampleRate (sampleRate);
+    ring->setParameter (0, ringFrequency);
+    ring->setParameter (1, ringFrequency);
+    ring->setParameter (2, ringDrive);
+    ring->setParameter (3, ringWet);
+}
+
+void RingBlend::reset() noexcept
+{
+    if (ring == nullptr)
+        return;
+
+    ring->reset();
+    float* scratch[] { ringL.data(), ringR.data() };
+    ring->process (scratch, scratch, 0);
+    ring->process (scratch, scratch, 0);
+}
+
+void RingBlend::process (float* voice, int n) noexcept
+{
+    if (ring == nullptr || ! (mix.isSmoothing() || mix.getCurrentValue() != 0.0f))
+        return;
+
+    float* in[] { voice, voice };
+    float* out[] { ringL.data(), ringR.data() };
+    ring->process (in, out, n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto a = mix.getNextValue();
+        const auto x = voice[i];
+        const auto q = ringL[static_cast<size_t> (i)] * ringLevel;
+        voice[i] = (x + (q - x) * a) / std::sqrt ((1.0f - a) * (1.0f - a) + 0.5f * a * a);
+    }
+}
+
+} // namespace wrtx

@@ -1,0 +1,118 @@
+#include "engine/SwellPath.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace wrtx
+{
+
+namespace
+{
+    constexpr float delaySlewPerSample = 0.01f;
+    constexpr float renderGrid = 16.0f;  // the response's length moves in steps of this many samples
+    constexpr int delaySpare = 4096;     // room beyond the look-ahead for the slewing delay
+
+    int roundedToGrid (float delay) noexcept
+    {
+        return static_cast<int> (renderGrid) * static_cast<int> (std::nearbyint (delay / renderGrid));
+    }
+} // namespace
+
+void SwellPath::prepare (double sampleRate, int block, int lookahead, ShiftDelays measured, float firstSemitones, int firstAmount)
+{
+    maxBlock = block;
+    swellLookahead = lookahead;
+    delays = std::move (measured);
+
+    const juce::dsp::ProcessSpec mono { sampleRate, static_cast<juce::uint32> (maxBlock), 1 };
+    voiceDelay.setMaximumDelayInSamples (swellLookahead + delaySpare);
+    voiceDelay.prepare (mono);
+
+    shiftDelayNow = shiftDelayFor (static_cast<double> (firstSemitones));
+    swell.prepare (sampleRate, maxBlock, { std::max (1, swellLookahead - roundedToGrid (shiftDelayNow)), firstAmount });
+}
+
+void SwellPath::reset()
+{
+    swell.reset();
+    voiceDelay.reset();
+    shiftStarted = false;
+}
+
+void SwellPath::restart()
+{
+    voiceDelay.reset();
+    swell.reset();
+}
+
+void SwellPath::snap() noexcept
+{
+    running = true;
+    idle = 0;
+}
+
+void SwellPath::setTarget (float semitones, int amount) noexcept
+{
+    const auto target = shiftDelayFor (static_cast<double> (semitones));
+    if (! shiftStarted)
+        shiftDelayNow = target;
+    shiftDelayTarget = target;
+    shiftStarted = true;
+    swell.request ({ std::max (1, swellLookahead - roundedToGrid (target)), amount });
+}
+
+float SwellPath::process (float* voice, float* swellL, float* swellR, const double* shifts, int piece, int n, bool live) noexcept
+{
+    if (live)
+    {
+        std::fill (swellL, swellL + n, 0.0f);
+        std::fill (swellR, swellR + n, 0.0f);
+        gain.skip (n);
+        return 0.0f;
+    }
+
+    std::copy (voice, voice + n, swellL);
+    std::copy (voice, voice + n, swellR);
+
+    float* channels[] { swellL, swellR };
+    juce::dsp::AudioBlock<float> block (channels, 2, static_cast<size_t> (n));
+
+    if (gain.isSmoothing() || gain.getCurrentValue() != 0.0f)
+    {
+        idle = 0;
+        running = true;
+        swell.process (block);
+    }
+    else
+    {
+        idle = std::min (idle + n, swellLookahead + 4 * maxBlock);
+        running = idle <= swellLookahead + 2 * maxBlock;
+        std::fill (swellL, swellL + n, 0.0f);
+        std::fill (swellR, swellR + n, 0.0f);
+        if (running)
+            swell.process (block);  // lets the convolution drain its tail
+    }
+
+    auto peak = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const auto g = gain.getNextValue();
+        swellL[i] *= g;
+        swellR[i] *= g;
+        peak = std::max ({ peak, std::abs (swellL[i]), std::abs (swellR[i]) });
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (i % piece == 0)
+            shiftDelayTarget = shiftDelayFor (shifts[i / piece]);
+        shiftDelayNow += std::clamp (shiftDelayTarget - shiftDelayNow, -delaySlewPerSample, delaySlewPerSample);
+
+        voiceDelay.pushSample (0, voice[i]);
+        voice[i] = voiceDelay.popSample (0, std::max (0.0f, static_cast<float> (swellLookahead) - shiftDelayNow));
+    }
+
+    return peak;
+}
+
+} // namespace wrtx
