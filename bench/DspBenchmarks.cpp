@@ -27,7 +27,7 @@ namespace
         const auto rate = static_cast<double> (state.range (0));
         wrtx::RbVoice voice;
         voice.prepare (rate, 1, false);
-        voice.targetRatio = voice.pitchRatio = wrtx::RbVoice::quantizeRatio (std::exp2 (-2.0 / 12.0));
+        voice.setRatio (wrtx::RbVoice::quantizeRatio (std::exp2 (-2.0 / 12.0)));
 
         const auto input = noise (hostBlock);
         std::vector<float> output (hostBlock);
@@ -90,7 +90,7 @@ namespace
         {
             wrtx::RbVoice voice;
             voice.prepare (static_cast<double> (nextRate++), 1, false);
-            benchmark::DoNotOptimize (voice.measuredDelay);
+            benchmark::DoNotOptimize (voice.delay());
         }
     }
 
@@ -102,7 +102,7 @@ namespace
         {
             wrtx::RbVoice voice;
             voice.prepare (48000.0, 1, false);
-            benchmark::DoNotOptimize (voice.measuredDelay);
+            benchmark::DoNotOptimize (voice.delay());
         }
     }
 } // namespace
@@ -124,7 +124,7 @@ namespace
         const auto rate = static_cast<double> (state.range (0));
         wrtx::WarpsBridge bridge;
         bridge.prepare (rate, hostBlock, 1, wrtx::WarpsHost::vocoderDelay(), false);
-        bridge.hosts[0].setParams (wrtx::WarpsHost::breathParams());
+        bridge.setParams (0, wrtx::WarpsHost::breathParams());
 
         const auto source = noise (hostBlock);
         std::vector<float> voice (hostBlock);

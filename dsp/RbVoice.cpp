@@ -92,8 +92,7 @@ void RbVoice::prepare (double rate, int numChannels, bool isLive)
     auto newLogger = std::make_shared<QuietLogger>();
     auto newShifter = std::make_unique<LiveShifter> (static_cast<size_t> (std::lround (rate)),
                                                      static_cast<size_t> (channels), newLogger, optionsFor (live));
-    logger = std::move (newLogger);
-    setShifter (std::move (newShifter));
+    setShifter (std::move (newShifter), std::move (newLogger));
 
     warmUp();
 
@@ -116,9 +115,10 @@ void RbVoice::prepare (double rate, int numChannels, bool isLive)
     reset();
 }
 
-void RbVoice::setShifter (std::unique_ptr<BlockShifter> replacement)
+void RbVoice::setShifter (std::unique_ptr<BlockShifter> replacement, std::shared_ptr<QuietLogger> replacementLogger)
 {
     shifter = std::move (replacement);
+    logger = std::move (replacementLogger);
     blockSize = static_cast<int> (shifter->getBlockSize());
 
     const auto ringSize = static_cast<size_t> (ringSizeFor (blockSize));
@@ -134,6 +134,24 @@ void RbVoice::setShifter (std::unique_ptr<BlockShifter> replacement)
     }
     silence.assign (512, 0.0f);
     ringMask = static_cast<int> (ringSize) - 1;
+}
+
+void RbVoice::setFormantScale (double scale) noexcept
+{
+    formantScale = scale;
+    if (shifter != nullptr)
+        shifter->setFormantScale (scale);
+}
+
+void RbVoice::drain (int n) noexcept
+{
+    if (flushRemaining <= 0)
+        return;
+
+    const float* silent[] { silence.data(), silence.data() };
+    float* drained[] { flushOut[0].data(), flushOut[1].data() };
+    process (silent, drained, n, false);
+    flushRemaining -= n;
 }
 
 void RbVoice::warmUp()

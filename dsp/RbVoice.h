@@ -14,9 +14,8 @@ namespace wrtx
     with a constant delay that the voice measures itself. It slews pitch changes, repairs the short
     blocks the shifter now and then delivers, and keeps the library quiet.
 
-    Between calls the owner writes targetRatio (and pitchRatio), changes formants through the
-    shifter's setFormantScale (storing the scale in formantScale), reads measuredDelay,
-    flushRemaining, silence and flushOut, and may set alignedDelay followed by reset(). */
+    Between calls the owner sets the ratio and the formant scale, and may align the output to a
+    longer delay than the measured one (applied by the next reset). */
 class RbVoice
 {
 public:
@@ -51,9 +50,36 @@ public:
     /** Gives the process's delay cache a delay measured elsewhere (kept when one is there already). */
     static void rememberDelay (double sampleRate, int channels, bool live, int delay);
 
-    /** Replaces the shifter (a test's stand-in); the owner resets afterwards. */
-    void setShifter (std::unique_ptr<BlockShifter> replacement);
+    /** Replaces the shifter (a test's stand-in) and the logger it reports to; the owner resets
+        afterwards. */
+    void setShifter (std::unique_ptr<BlockShifter> replacement, std::shared_ptr<QuietLogger> replacementLogger);
 
+    /** The pitch ratio to slew to (already quantized). */
+    void setRatio (double ratio) noexcept { pitchRatio = targetRatio = ratio; }
+
+    /** The formant scale, handed to the shifter at once. */
+    void setFormantScale (double scale) noexcept;
+
+    /** After the voice stopped being heard (LIVE), runs silence through it for n samples while its
+        last block and delay drain, so that it comes back clean; then does nothing. */
+    void drain (int n) noexcept;
+
+    /** The delay of the voice at ratio 1.0, as measured at prepare. */
+    int delay() const noexcept { return measuredDelay; }
+
+    /** Makes the output come `samples` late (at least the measured delay); takes effect at reset. */
+    void alignTo (int samples) noexcept { alignedDelay = samples; }
+
+    /** The ratio the shifter is running at now (the slewed one). */
+    double currentRatio() const noexcept { return appliedRatio; }
+
+    /** The shifter's block length. */
+    int blockLength() const noexcept { return blockSize; }
+
+    /** The ring size for a block size: the smallest power of two of at least 4 blocks + 10240. */
+    static int ringSizeFor (int blockSize) noexcept;
+
+private:
     std::unique_ptr<BlockShifter> shifter;
     std::shared_ptr<QuietLogger> logger;
 
@@ -72,10 +98,6 @@ public:
     int measuredDelay = 0;
     bool live = false;
 
-    /** The ring size for a block size: the smallest power of two of at least 4 blocks + 10240. */
-    static int ringSizeFor (int blockSize) noexcept;
-
-private:
     void runBlock() noexcept;
     void slewPitch() noexcept;
     void repairPendingGap() noexcept;

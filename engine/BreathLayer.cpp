@@ -39,6 +39,7 @@ void BreathLayer::prepare (double rate, int maxBlock)
 void BreathLayer::reset() noexcept
 {
     bridge.reset();
+    bridge.setParams (0, WarpsHost::breathParams());
     align.reset();
     power = { 0.0, 0.0 };
     norm = 1.0f;
@@ -65,8 +66,6 @@ void BreathLayer::setTarget (float breathGain) noexcept
 
 void BreathLayer::process (const float* voice, const float* mute, float* voiceWithBreath, float* voicePath, int n) noexcept
 {
-    bridge.hosts[0].setParams (WarpsHost::breathParams());
-
     if (running)
     {
         std::copy (voice, voice + n, vocoded.begin());

@@ -118,13 +118,7 @@ void PitchVoice::process (const float* voiceWithBreath, float* voicePath, int n,
 
         if (live)
         {
-            if (voice.flushRemaining > 0)
-            {
-                const float* silent[] { voice.silence.data(), voice.silence.data() };
-                float* drained[] { voice.flushOut[0].data(), voice.flushOut[1].data() };
-                voice.process (silent, drained, k, false);
-                voice.flushRemaining -= k;
-            }
+            voice.drain (k);
 
             if (armed && livePitch != nullptr)
                 feedLiveShifter (voiceWithBreath, voicePath, o, k, total, true);
@@ -134,10 +128,8 @@ void PitchVoice::process (const float* voiceWithBreath, float* voicePath, int n,
         }
 
         const auto ratio = RbVoice::ratioForSemitones (total);
-        voice.pitchRatio = voice.targetRatio = ratio;
-        const auto formant = std::clamp (std::exp2 (v / 12.0) * formantRatio / std::max (0.01, ratio), lowestFormant, highestFormant);
-        voice.formantScale = formant;
-        voice.shifter->setFormantScale (formant);
+        voice.setRatio (ratio);
+        voice.setFormantScale (std::clamp (std::exp2 (v / 12.0) * formantRatio / std::max (0.01, ratio), lowestFormant, highestFormant));
 
         float* io[] { voicePath + o, voicePath + o };
         voice.process (io, io, k, true);

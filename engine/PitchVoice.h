@@ -30,7 +30,7 @@ public:
     void reset();
 
     /** The Rubber Band voice's delay in samples. */
-    int latency() const noexcept { return voice.measuredDelay; }
+    int latency() const noexcept { return voice.delay(); }
 
     /** BANSHEE's formant move for this block (1 for the other types). */
     void setFormantRatio (double ratio) noexcept { formantRatio = ratio; }

@@ -122,9 +122,8 @@ std::vector<float> ShiftDelays::measure (double rate)
         RbVoice probe;
         probe.prepare (rate, 1, false);
         const auto ratio = RbVoice::ratioForSemitones (semitones);
-        probe.pitchRatio = probe.targetRatio = ratio;
-        probe.formantScale = 1.0;
-        probe.shifter->setFormantScale (1.0);
+        probe.setRatio (ratio);
+        probe.setFormantScale (1.0);
 
         std::vector<float> out (signal.size()), spare (signal.size());
         for (int start = 0; start < total; start += 128)
@@ -147,7 +146,7 @@ std::vector<float> ShiftDelays::measure (double rate)
         for (int b = 0; b < 3; ++b)
         {
             const auto onsetAt = lead + 2 * b * burst;
-            const auto expected = onsetAt + probe.measuredDelay;
+            const auto expected = onsetAt + probe.delay();
             const auto lo = expected - burst / 2;
             const auto hi = std::min (expected + burst, total - step);
             auto onset = lo;

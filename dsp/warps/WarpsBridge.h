@@ -30,12 +30,15 @@ public:
     /** The delay in host samples. */
     int latency() const noexcept { return atRate.latency; }
 
+    /** The modulator settings of one channel's host; kept across reset. */
+    void setParams (int channel, const WarpsHost::Params& params) noexcept { hosts[static_cast<size_t> (channel)].setParams (params); }
+
     orveldsp::AtRate atRate;
-    std::array<WarpsHost, 2> hosts;
 
     static constexpr int blockSize = WarpsHost::blockSize;
 
 private:
+    std::array<WarpsHost, 2> hosts;
     std::array<std::array<float, blockSize>, 2> frameIn {};
     std::array<float, blockSize> scratch {};
     std::array<std::vector<float>, 2> outRing;

@@ -87,7 +87,7 @@ namespace
         void SetUp() override
         {
             auto& v = voice();
-            v.alignedDelay = v.measuredDelay;
+            v.alignTo (v.delay());
             v.reset();
         }
     };
@@ -96,17 +96,17 @@ namespace
 TEST_F (PreparedVoice, AnImpulseLeavesTheMeasuredDelayLaterAndAlignedDelayMovesIt)
 {
     auto& v = voice();
-    ASSERT_GT (v.measuredDelay, v.blockSize);  // at least the wrapper's own block
+    ASSERT_GT (v.delay(), v.blockLength());  // at least the wrapper's own block
 
-    std::vector<float> impulse (static_cast<size_t> (v.measuredDelay) + 8192, 0.0f);
+    std::vector<float> impulse (static_cast<size_t> (v.delay()) + 8192, 0.0f);
     impulse[100] = 1.0f;
 
     const auto out = runMono (v, impulse, 128);
-    EXPECT_NEAR (static_cast<double> (loudestSample (out)), 100.0 + v.measuredDelay, 2.0);
+    EXPECT_NEAR (static_cast<double> (loudestSample (out)), 100.0 + v.delay(), 2.0);
 
     for (const auto k : { 1, 37, 500 })
     {
-        v.alignedDelay = v.measuredDelay + k;
+        v.alignTo (v.delay() + k);
         v.reset();
         const auto moved = runMono (v, impulse, 128);
         EXPECT_EQ (static_cast<int> (loudestSample (moved)), static_cast<int> (loudestSample (out)) + k) << "k " << k;
@@ -122,7 +122,7 @@ TEST (RbVoice, CallSizesDoNotChangeTheStream)
     {
         RbVoice voice;
         voice.prepare (48000.0, 1, false);
-        voice.targetRatio = voice.pitchRatio = RbVoice::quantizeRatio (std::exp2 (-3.0 / 12.0));
+        voice.setRatio (RbVoice::quantizeRatio (std::exp2 (-3.0 / 12.0)));
         return runMono (voice, input, callSize);
     };
 
@@ -143,18 +143,18 @@ TEST_F (PreparedVoice, PitchStepsAreSlewedAtOneAndAHalfSemitonesPerBlock)
     for (const auto& c : cases)
     {
         v.reset();
-        v.targetRatio = v.pitchRatio = c.target;
+        v.setRatio (c.target);
 
         for (int b = 1; b <= c.blocksToArrive; ++b)
         {
             runMono (v, block, 512);
-            EXPECT_EQ (std::round (v.appliedRatio * 8192.0), v.appliedRatio * 8192.0) << "block " << b;
+            EXPECT_EQ (std::round (v.currentRatio() * 8192.0), v.currentRatio() * 8192.0) << "block " << b;
             if (b < c.blocksToArrive)
             {
-                EXPECT_NE (v.appliedRatio, c.target) << "block " << b;
+                EXPECT_NE (v.currentRatio(), c.target) << "block " << b;
             }
         }
-        EXPECT_EQ (v.appliedRatio, c.target) << "target " << c.target;
+        EXPECT_EQ (v.currentRatio(), c.target) << "target " << c.target;
     }
 }
 
@@ -167,9 +167,9 @@ TEST_F (PreparedVoice, RatiosBeyondThreeOctavesAreHeldAtTheLimits)
     for (const auto& [asked, held] : cases)
     {
         v.reset();
-        v.targetRatio = v.pitchRatio = asked;
+        v.setRatio (asked);
         runMono (v, blocks, 512);
-        EXPECT_EQ (v.appliedRatio, held);
+        EXPECT_EQ (v.currentRatio(), held);
     }
 
     EXPECT_EQ (RbVoice::quantizeRatio (1.0 + 0.5 / 8192.0), 1.0 + 1.0 / 8192.0);  // halves away from zero
@@ -184,11 +184,11 @@ TEST (RbVoice, AShortBlockOfAFewSamplesIsBridgedByAStraightLine)
     for (const auto& c : cases)
     {
         RbVoice voice;
-        voice.logger = std::make_shared<wrtx::QuietLogger>();
-        auto fake = std::make_unique<ShortBlockShifter> (voice.logger);
+        auto logger = std::make_shared<wrtx::QuietLogger>();
+        auto fake = std::make_unique<ShortBlockShifter> (logger);
         fake->shortBlock = 2;
         fake->shortfall = c.shortfall;
-        voice.setShifter (std::move (fake));
+        voice.setShifter (std::move (fake), logger);
         voice.reset();
 
         // A ramp: a straight-line repair gives back exactly what the shifter dropped.
@@ -219,11 +219,11 @@ TEST (RbVoice, VoicesOfOneConfigurationMeasureTheirDelayOnce)
 
     second.prepare (32000.0, 1, false);
     EXPECT_EQ (RbVoice::delayMeasurementsRun(), before + 1);
-    EXPECT_EQ (second.measuredDelay, first.measuredDelay);
+    EXPECT_EQ (second.delay(), first.delay());
 
     shortWindow.prepare (32000.0, 1, true);
     EXPECT_EQ (RbVoice::delayMeasurementsRun(), before + 2);
-    EXPECT_LT (shortWindow.measuredDelay, first.measuredDelay);  // the short window answers sooner
+    EXPECT_LT (shortWindow.delay(), first.delay());  // the short window answers sooner
 }
 
 TEST (RbVoice, TheOptionWordAsksForFormantsChannelsTogetherAndTheWindow)

@@ -131,7 +131,7 @@ TEST (Warps, TheBridgeDelaysTheModulatorByExactlyOneBlockForAnyCallSize)
     {
         WarpsBridge bridge;
         bridge.prepare (96000.0, 512, 1, WarpsHost::vocoderDelay(), false);
-        bridge.hosts[0].setParams (engineParams());
+        bridge.setParams (0, engineParams());
         const auto out = runBridge (bridge, input, callSize);
 
         for (size_t i = 0; i < 60; ++i)
@@ -154,7 +154,7 @@ TEST (Warps, TheBridgeReportsItsDelayAtTheHostRate)
     EXPECT_GE (at48k.latency(), 158);
 
     // Through the runner the breath still follows the voice.
-    at48k.hosts[0].setParams (engineParams());
+    at48k.setParams (0, engineParams());
     auto voice = bursts (48000, 9);
     at48k.process (voice.data(), nullptr, static_cast<int> (voice.size()));
     EXPECT_GT (loudest (voice, 0, voice.size()), 0.01f);

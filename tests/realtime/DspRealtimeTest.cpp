@@ -34,9 +34,9 @@ TEST (RealtimeSafety, ThePitchVoiceProcessesWithoutAllocatingOrLocking)
         for (const auto callSize : { 1, 32, 128, 511, 4096 })
         {
             // What the engine does between calls: a new pitch, a new formant scale.
-            voice.targetRatio = voice.pitchRatio = wrtx::RbVoice::quantizeRatio (std::exp2 ((round++ % 7 - 3) * 2.0 / 12.0));
+            voice.setRatio (wrtx::RbVoice::quantizeRatio (std::exp2 ((round++ % 7 - 3) * 2.0 / 12.0)));
             const wrtx::testing::RealtimeScope audioThread;
-            voice.shifter->setFormantScale (1.0 + 0.1 * round);
+            voice.setFormantScale (1.0 + 0.1 * round);
             voice.process (inputs, outputs, callSize, true);
         }
     }
@@ -159,7 +159,7 @@ TEST (RealtimeSafety, TheWarpsBridgeProcessesWithoutAllocatingOrLocking)
         for (const auto n : { 1, 60, 61, 512 })
         {
             const wrtx::testing::RealtimeScope audioThread;
-            bridge.hosts[0].setParams (params);
+            bridge.setParams (0, params);
             bridge.process (voice.data(), nullptr, n);
         }
     }

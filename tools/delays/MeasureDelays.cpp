@@ -35,7 +35,7 @@ int main (int argc, char** argv)
         wrtx::RbVoice voice;  // its delay was measured (and cached) by the probes above
         voice.prepare (rate, 1, false);
 
-        text << "    { " << rate << ", " << voice.measuredDelay << ", {";
+        text << "    { " << rate << ", " << voice.delay() << ", {";
         for (size_t i = 0; i < shifts.size(); ++i)
             text << (i == 0 ? " " : ", ") << shifts[i] << "f";
         text << " } },\n";
