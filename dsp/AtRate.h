@@ -29,7 +29,9 @@ public:
     void reset() noexcept;
 
     /** n host samples through the inner processor, called as inner (left, right, count) on internal
-        samples in place. Input and output may be the same buffers. Only when active. */
+        samples in place. Input and output may be the same buffers. With inR and outR null only the
+        left channel is converted (the inner processor's right channel then holds silence). Only
+        when active. */
     template <typename Inner>
     void process (const float* inL, const float* inR, float* outL, float* outR, int n, Inner&& inner) noexcept;
 
@@ -72,6 +74,8 @@ private:
 template <typename Inner>
 void AtRate::process (const float* inL, const float* inR, float* outL, float* outR, int n, Inner&& inner) noexcept
 {
+    const auto stereo = inR != nullptr && outR != nullptr;
+
     for (int done = 0; done < n;)
     {
         const auto piece = std::min (pieceSize, n - done);
@@ -79,14 +83,19 @@ void AtRate::process (const float* inL, const float* inR, float* outL, float* ou
         for (int i = 0; i < piece; ++i)
         {
             auto l = inL[done + i];
-            auto r = inR[done + i];
             if (hasHostFilter)
-            {
                 l = hostFirL.processSample (l);
-                r = hostFirR.processSample (r);
-            }
             inQueueL[static_cast<size_t> (inCount + i)] = l;
-            inQueueR[static_cast<size_t> (inCount + i)] = r;
+        }
+        if (stereo)
+        {
+            for (int i = 0; i < piece; ++i)
+            {
+                auto r = inR[done + i];
+                if (hasHostFilter)
+                    r = hostFirR.processSample (r);
+                inQueueR[static_cast<size_t> (inCount + i)] = r;
+            }
         }
         inCount += piece;
 
@@ -96,8 +105,8 @@ void AtRate::process (const float* inL, const float* inR, float* outL, float* ou
         {
             while (made < workCapacity)
             {
-                upRead += upConverter.process (inQueueL.data() + upRead, inQueueR.data() + upRead,
-                                      workL.data() + made, workR.data() + made, 1);
+                upRead += upConverter.process (inQueueL.data() + upRead, stereo ? inQueueR.data() + upRead : nullptr,
+                                               workL.data() + made, stereo ? workR.data() + made : nullptr, 1);
                 ++made;
 
                 if (inCount - upRead < upNeed)
@@ -106,7 +115,8 @@ void AtRate::process (const float* inL, const float* inR, float* outL, float* ou
         }
 
         dropFront (inQueueL, upRead, inCount);
-        dropFront (inQueueR, upRead, inCount);
+        if (stereo)
+            dropFront (inQueueR, upRead, inCount);
         inCount -= upRead;
 
         if (made > 0)
@@ -116,14 +126,16 @@ void AtRate::process (const float* inL, const float* inR, float* outL, float* ou
             for (int i = 0; i < made && outCount < outCapacity; ++i)
             {
                 auto l = workL[static_cast<size_t> (i)];
-                auto r = workR[static_cast<size_t> (i)];
                 if (hasInternalFilter)
-                {
                     l = internalFirL.processSample (l);
-                    r = internalFirR.processSample (r);
-                }
                 outQueueL[static_cast<size_t> (outCount)] = l;
-                outQueueR[static_cast<size_t> (outCount)] = r;
+                if (stereo)
+                {
+                    auto r = workR[static_cast<size_t> (i)];
+                    if (hasInternalFilter)
+                        r = internalFirR.processSample (r);
+                    outQueueR[static_cast<size_t> (outCount)] = r;
+                }
                 ++outCount;
             }
         }
@@ -134,18 +146,22 @@ void AtRate::process (const float* inL, const float* inR, float* outL, float* ou
             if (outCount - downRead < downNeed)
             {
                 outL[done + i] = 0.0f;
-                outR[done + i] = 0.0f;
+                if (stereo)
+                    outR[done + i] = 0.0f;
                 continue;
             }
 
             float l = 0.0f, r = 0.0f;
-            downRead += downConverter.process (outQueueL.data() + downRead, outQueueR.data() + downRead, &l, &r, 1);
+            downRead += downConverter.process (outQueueL.data() + downRead, stereo ? outQueueR.data() + downRead : nullptr,
+                                               &l, stereo ? &r : nullptr, 1);
             outL[done + i] = l * gain;
-            outR[done + i] = r * gain;
+            if (stereo)
+                outR[done + i] = r * gain;
         }
 
         dropFront (outQueueL, downRead, outCount);
-        dropFront (outQueueR, downRead, outCount);
+        if (stereo)
+            dropFront (outQueueR, downRead, outCount);
         outCount -= downRead;
 
         done += piece;

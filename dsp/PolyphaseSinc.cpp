@@ -47,7 +47,7 @@ int PolyphaseSinc::process (const float* inL, const float* inR, float* outL, flo
     {
         while (position.needsSample())
         {
-            push (inL[used], inR[used]);
+            push (inL[used], inR != nullptr ? inR[used] : 0.0f);
             ++used;
             position.tookSample();
         }
@@ -65,7 +65,8 @@ int PolyphaseSinc::process (const float* inL, const float* inR, float* outL, flo
         position.advance();
 
         outL[i] = dotProduct (coefficients, historyL.data() + oldest, taps);
-        outR[i] = dotProduct (coefficients, historyR.data() + oldest, taps);
+        if (outR != nullptr)
+            outR[i] = dotProduct (coefficients, historyR.data() + oldest, taps);
     }
     return used;
 }

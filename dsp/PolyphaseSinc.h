@@ -28,7 +28,7 @@ public:
     void reset() noexcept;
 
     /** count output samples per channel, reading from the two inputs; returns the number of input
-        samples consumed (the same for both). */
+        samples consumed (the same for both). With inR and outR null it runs the left channel only. */
     int process (const float* inL, const float* inR, float* outL, float* outR, int count) noexcept;
 
     /** How many phases the table holds; 0 when the taps are computed per sample. */

@@ -17,7 +17,6 @@ void WarpsBridge::prepare (double sampleRate, int maxBlock, int numChannels, int
     ringSize = std::max (static_cast<int> (std::ceil (25344000.0 / std::max (sampleRate, 1.0))) + 16, maxBlock) + 128;
     for (auto& ring : outRing)
         ring.assign (static_cast<size_t> (ringSize), 0.0f);
-    spareRight.assign (static_cast<size_t> (std::max (1, maxBlock)), 0.0f);
 
     reset();
 }
@@ -90,19 +89,7 @@ void WarpsBridge::process (float* left, float* right, int n) noexcept
 
     auto inner = [this] (float* l, float* r, int count) { run96 (l, r, count); };
 
-    if (right != nullptr)
-    {
-        atRate.process (left, right, left, right, n, inner);
-        return;
-    }
-
-    const auto piece = static_cast<int> (spareRight.size());
-    for (int done = 0; done < n; done += piece)
-    {
-        const auto count = std::min (piece, n - done);
-        std::fill (spareRight.begin(), spareRight.begin() + count, 0.0f);
-        atRate.process (left + done, spareRight.data(), left + done, spareRight.data(), count, inner);
-    }
+    atRate.process (left, right, left, right, n, inner);
 }
 
 } // namespace wrtx

@@ -42,7 +42,6 @@ private:
     std::array<std::array<float, blockSize>, 2> frameIn {};
     std::array<float, blockSize> scratch {};
     std::array<std::vector<float>, 2> outRing;
-    std::vector<float> spareRight;  // the runner's second channel when the bridge runs mono
     int channels = 2;
     int ringSize = 0;
     int framePos = 0;

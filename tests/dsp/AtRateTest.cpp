@@ -149,6 +149,35 @@ TEST (AtRate, BlockSizesDoNotChangeTheStream)
     }
 }
 
+TEST (AtRate, AMonoRunIsTheLeftChannelOfAStereoRun)
+{
+    juce::Random random (12);
+    std::vector<float> left (20000), right (20000);
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = random.nextFloat() - 0.5f;
+        right[i] = random.nextFloat() - 0.5f;
+    }
+
+    for (const auto& [host, internal] : { std::pair { 44100.0, 96000.0 }, std::pair { 96000.0, 48000.0 } })
+    {
+        AtRate stereo, mono;
+        stereo.prepare (host, internal, 60);
+        mono.prepare (host, internal, 60);
+        DelayingInner stereoInner (60), monoInner (60);
+
+        auto l = left, r = right, m = left;
+        for (size_t start = 0; start < left.size(); start += 300)
+        {
+            const auto count = static_cast<int> (std::min<size_t> (300, left.size() - start));
+            stereo.process (l.data() + start, r.data() + start, l.data() + start, r.data() + start, count, stereoInner);
+            mono.process (m.data() + start, nullptr, m.data() + start, nullptr, count, monoInner);
+        }
+        EXPECT_EQ (m, l) << host << " to " << internal;
+        EXPECT_NE (l, r);
+    }
+}
+
 TEST (AtRate, PreparedAgainAtAnotherRateItRunsLikeANewOne)
 {
     // A host may prepare the same instance again at another rate; the anti-alias filters then get
