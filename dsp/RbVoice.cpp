@@ -75,6 +75,16 @@ void RbVoice::rememberDelay (double rate, int numChannels, bool isLive, int dela
     cache.delays.try_emplace (std::make_tuple (static_cast<int> (std::lround (rate)), std::clamp (numChannels, 1, 2), isLive), delay);
 }
 
+std::optional<int> RbVoice::knownDelay (double rate, int numChannels, bool isLive)
+{
+    auto& cache = delayCache();
+    const std::lock_guard lock (cache.mutex);
+    const auto found = cache.delays.find (std::make_tuple (static_cast<int> (std::lround (rate)), std::clamp (numChannels, 1, 2), isLive));
+    if (found == cache.delays.end())
+        return std::nullopt;
+    return found->second;
+}
+
 int RbVoice::ringSizeFor (int block) noexcept
 {
     int size = 1;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace wrtx
@@ -49,6 +50,9 @@ public:
 
     /** Gives the process's delay cache a delay measured elsewhere (kept when one is there already). */
     static void rememberDelay (double sampleRate, int channels, bool live, int delay);
+
+    /** The delay a voice prepared with these settings will have, when the cache knows it already. */
+    static std::optional<int> knownDelay (double sampleRate, int channels, bool live);
 
     /** Replaces the shifter (a test's stand-in) and the logger it reports to; the owner resets
         afterwards. */

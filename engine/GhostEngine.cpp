@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -36,10 +37,18 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     // First: it hands the voice the build's measurement of its delay at the common rates.
     auto shiftDelays = wrtx::ShiftDelays::measuredFor (sampleRate);
 
-    pitch.prepare (sampleRate, maxBlock);
+    // The pitch voice's warm-up is most of the time a prepare takes: it runs beside the other
+    // stages' preparation once the voice's delay (which the swell's length needs) is known.
+    auto voiceLatency = wrtx::PitchVoice::latencyAfterPrepare (sampleRate);
+    std::thread warming;
+    if (voiceLatency.has_value())
+        warming = std::thread ([this] { pitch.prepare (sampleRate, maxBlock); });
+    else
+        pitch.prepare (sampleRate, maxBlock);
+
     breath.prepare (sampleRate, maxBlock);
     totalLatency = latencyFor (sampleRate, latencyCap);
-    const auto swellLookahead = std::max (1, totalLatency - (breath.latency() + pitch.latency()));
+    const auto swellLookahead = std::max (1, totalLatency - (breath.latency() + voiceLatency.value_or (pitch.latency())));
 
     const auto loudnessBlock = std::max (1, static_cast<int> (std::lround (sampleRate) / loudnessBlocksPerSecond));
     gate.prepare (sampleRate, maxBlock);
@@ -50,6 +59,10 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     swell.prepare (sampleRate, maxBlock, swellLookahead, std::move (shiftDelays), first.semitones, first.swellAmount);
     hall.prepare (sampleRate, maxBlock);
     output.prepare (sampleRate, maxBlock, loudnessBlock, totalLatency);
+
+    if (warming.joinable())
+        warming.join();
+    jassert (pitch.latency() == voiceLatency.value_or (pitch.latency()));
 
     for (auto* scratch : { &dryL, &dryR, &voiceIn, &muteGain, &voiceBreath, &voicePath, &swellL, &swellR, &hallL, &hallR })
         scratch->assign (static_cast<size_t> (maxBlock), 0.0f);

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace wrtx
@@ -26,7 +27,12 @@ public:
     PitchVoice (LinearSmoother& semitones, LinearSmoother& wobble, LinearSmoother& voiceActive);
     ~PitchVoice();
 
+    /** Allocates and runs the Rubber Band voice over its range of ratios: tens of milliseconds,
+        which the engine spends on another thread while it prepares the other stages. */
     void prepare (double sampleRate, int maxBlock);
+
+    /** The latency prepare will give, when the voice's delay is known for the rate already. */
+    static std::optional<int> latencyAfterPrepare (double sampleRate) { return RbVoice::knownDelay (sampleRate, 1, false); }
     void reset();
 
     /** The Rubber Band voice's delay in samples. */
