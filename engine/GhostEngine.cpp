@@ -39,16 +39,22 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
 
     // The pitch voice's warm-up is most of the time a prepare takes: it runs beside the other
     // stages' preparation once the voice's delay (which the swell's length needs) is known.
-    auto voiceLatency = wrtx::PitchVoice::latencyAfterPrepare (sampleRate);
+    const auto knownLatency = wrtx::PitchVoice::latencyAfterPrepare (sampleRate);
     std::thread warming;
-    if (voiceLatency.has_value())
+    struct JoinedOnExit  // even when a stage below throws
+    {
+        std::thread& thread;
+        ~JoinedOnExit() { if (thread.joinable()) thread.join(); }
+    } joined { warming };
+    if (knownLatency.has_value())
         warming = std::thread ([this] { pitch.prepare (sampleRate, maxBlock); });
     else
         pitch.prepare (sampleRate, maxBlock);
+    const auto voiceLatency = knownLatency.has_value() ? *knownLatency : pitch.latency();
 
     breath.prepare (sampleRate, maxBlock);
     totalLatency = latencyFor (sampleRate, latencyCap);
-    const auto swellLookahead = std::max (1, totalLatency - (breath.latency() + voiceLatency.value_or (pitch.latency())));
+    const auto swellLookahead = std::max (1, totalLatency - (breath.latency() + voiceLatency));
 
     const auto loudnessBlock = std::max (1, static_cast<int> (std::lround (sampleRate) / loudnessBlocksPerSecond));
     gate.prepare (sampleRate, maxBlock);
@@ -62,7 +68,7 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
 
     if (warming.joinable())
         warming.join();
-    jassert (pitch.latency() == voiceLatency.value_or (pitch.latency()));
+    jassert (pitch.latency() == voiceLatency);
 
     for (auto* scratch : { &dryL, &dryR, &voiceIn, &muteGain, &voiceBreath, &voicePath, &swellL, &swellR, &hallL, &hallR })
         scratch->assign (static_cast<size_t> (maxBlock), 0.0f);
