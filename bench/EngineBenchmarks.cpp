@@ -99,6 +99,17 @@ namespace
             benchmark::DoNotOptimize (engine.getSwellLookahead());
         }
     }
+    // A host preparing the same instance again at its rate (a new block size, a restart).
+    void enginePreparedAgainAtItsRate (benchmark::State& state)
+    {
+        GhostEngine engine;
+        engine.prepare (48000.0, hostBlock, 2, {});
+        for (auto _ : state)
+        {
+            engine.prepare (48000.0, hostBlock, 2, {});
+            benchmark::DoNotOptimize (engine.getSwellLookahead());
+        }
+    }
 } // namespace
 
 BENCHMARK (engineAtDefaults)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
@@ -107,3 +118,4 @@ BENCHMARK (engineInLiveMode)->Arg (48000)->MinTime (2.0);
 BENCHMARK (engineOnSilence)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
 BENCHMARK (enginePrepareOnACacheMiss)->Unit (benchmark::kMillisecond)->Iterations (2);
 BENCHMARK (enginePrepareOnACacheHit)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (enginePreparedAgainAtItsRate)->Unit (benchmark::kMillisecond)->Iterations (5);

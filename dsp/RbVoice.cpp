@@ -125,6 +125,11 @@ void RbVoice::prepare (double rate, int numChannels, bool isLive)
     reset();
 }
 
+bool RbVoice::isPreparedFor (double rate, int numChannels, bool isLive) const noexcept
+{
+    return shifter != nullptr && logger != nullptr && sampleRate == rate && channels == std::clamp (numChannels, 1, 2) && live == isLive;
+}
+
 void RbVoice::setShifter (std::unique_ptr<BlockShifter> replacement, std::shared_ptr<QuietLogger> replacementLogger)
 {
     shifter = std::move (replacement);

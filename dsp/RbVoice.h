@@ -23,6 +23,9 @@ public:
     /** Off the audio thread: builds the shifter and buffers, warms up, finds the delay, resets. */
     void prepare (double sampleRate, int channels, bool live);
 
+    /** Whether prepare already ran with these settings (then reset() is all a new start needs). */
+    bool isPreparedFor (double sampleRate, int channels, bool live) const noexcept;
+
     /** Clears the audio state; keeps the buffers and both delays. Allocates nothing. */
     void reset();
 

@@ -35,7 +35,13 @@ PitchVoice::~PitchVoice() = default;
 void PitchVoice::prepare (double rate, int maxBlock)
 {
     sampleRate = rate;
-    voice.prepare (sampleRate, 1, false);
+
+    // A host preparing again at the same rate (a new block size, a restart) finds the voice built
+    // and warmed already.
+    if (voice.isPreparedFor (sampleRate, 1, false))
+        voice.reset();
+    else
+        voice.prepare (sampleRate, 1, false);
     liveL.assign (static_cast<size_t> (maxBlock), 0.0f);
     liveR.assign (static_cast<size_t> (maxBlock), 0.0f);
 

@@ -541,6 +541,26 @@ TEST (GhostEngine, SwitchingLiveOnAndOffDoesNotClick)
     EXPECT_LT (largestBend (out, rate, 4.9, 5.3), 3.0f * settled) << "out of live mode";
 }
 
+TEST (GhostEngine, PreparedAgainAtItsRateItSoundsLikeANewEngine)
+{
+    // The second prepare keeps the warmed pitch voice and only resets it.
+    constexpr double rate = 48000.0;
+    GhostEngine used, fresh;
+    used.prepare (rate, 512, 2, {});
+    runThrough (used, phrases (2, 6000, rate, 3), 512);
+    used.prepare (rate, 256, 2, {});
+    fresh.prepare (rate, 256, 2, {});
+
+    // Longer than the 2 s latency, so that the voice comes out.
+    const auto signal = phrases (2, static_cast<int> (2.5 * rate), rate, 4);
+    const auto fromUsed = runThrough (used, signal, 256);
+    const auto fromFresh = runThrough (fresh, signal, 256);
+    ASSERT_GT (fromFresh.getMagnitude (0, fromFresh.getNumSamples()), 0.01f);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < fromFresh.getNumSamples(); ++i)
+            ASSERT_EQ (fromUsed.getSample (ch, i), fromFresh.getSample (ch, i)) << "channel " << ch << " sample " << i;
+}
+
 TEST (GhostEngine, PreparedAgainAtEveryRateUpAndDownItKeepsRunning)
 {
     // What a VST3 host or a standalone does when the session's rate changes: the same engine,
