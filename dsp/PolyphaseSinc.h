@@ -10,10 +10,11 @@ namespace orveldsp
 {
 
 /** A stereo pair of the framework's windowed-sinc interpolators moving in step, made cheap for a
-    fixed speed: the same reading positions, the same samples consumed and the same kernel, but the
-    taps for each of the speed's phases are computed once (when the speed is a ratio of whole
-    numbers with a short cycle, see SincPosition) and each output is a vectorised inner
-    product. Other speeds compute the taps for every output sample. */
+    fixed speed: the same kernel and reading positions (counted exactly, where the framework's sum
+    of speeds drifts by a rounding error and may take a sample one output later where the cycle
+    closes), but the taps for each of the speed's phases are computed once (when the speed is a
+    ratio of whole numbers with a short cycle, see SincPosition) and each output is a vectorised
+    inner product. Other speeds compute the taps for every output sample. */
 class PolyphaseSinc
 {
 public:
