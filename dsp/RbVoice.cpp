@@ -34,6 +34,11 @@ namespace
         return cache;
     }
 
+    std::tuple<int, int, bool> delayKey (double rate, int channels, bool live) noexcept
+    {
+        return { static_cast<int> (std::lround (rate)), std::clamp (channels, 1, 2), live };
+    }
+
     // Every ratio the voice may meet, touched once at preparation.
     const double warmUpRatios[] {
         1.0, 0.25, 4.0, 0.5, 2.0, 1.0 / 3.0, 3.0,
@@ -72,14 +77,14 @@ void RbVoice::rememberDelay (double rate, int numChannels, bool isLive, int dela
 {
     auto& cache = delayCache();
     const std::lock_guard lock (cache.mutex);
-    cache.delays.try_emplace (std::make_tuple (static_cast<int> (std::lround (rate)), std::clamp (numChannels, 1, 2), isLive), delay);
+    cache.delays.try_emplace (delayKey (rate, numChannels, isLive), delay);
 }
 
 std::optional<int> RbVoice::knownDelay (double rate, int numChannels, bool isLive)
 {
     auto& cache = delayCache();
     const std::lock_guard lock (cache.mutex);
-    const auto found = cache.delays.find (std::make_tuple (static_cast<int> (std::lround (rate)), std::clamp (numChannels, 1, 2), isLive));
+    const auto found = cache.delays.find (delayKey (rate, numChannels, isLive));
     if (found == cache.delays.end())
         return std::nullopt;
     return found->second;
@@ -110,7 +115,7 @@ void RbVoice::prepare (double rate, int numChannels, bool isLive)
     {
         auto& cache = delayCache();
         const std::lock_guard lock (cache.mutex);
-        const auto key = std::make_tuple (static_cast<int> (std::lround (rate)), channels, live);
+        const auto key = delayKey (rate, channels, live);
 
         if (const auto found = cache.delays.find (key); found != cache.delays.end())
             delay = found->second;

@@ -13,12 +13,9 @@ namespace
     constexpr int gateMode = 1;
 } // namespace
 
-void GateStage::prepare (double rate, int maxBlock)
+void GateStage::prepare (double rate)
 {
     sampleRate = rate;
-    for (auto* buffers : { &in, &out })
-        for (auto& buffer : *buffers)
-            buffer.assign (static_cast<size_t> (maxBlock), 0.0);
 }
 
 void GateStage::reset() noexcept

@@ -3,18 +3,17 @@
 #include "dsp/GateEngine.h"
 
 #include <array>
-#include <vector>
 
 namespace wrtx
 {
 
 /** The gate in front of the voice chain: closes under -55 dB with a 100 ms release, over the
     whole voice, in pieces of 32 samples (the gate's own control rate). Its settings are applied
-    once per reset; prepare allocates, process is for the audio thread. */
+    once per reset; process is for the audio thread. */
 class GateStage
 {
 public:
-    void prepare (double sampleRate, int maxBlock);
+    void prepare (double sampleRate);
     void reset() noexcept;
 
     /** The mono voice, in place. */
@@ -25,7 +24,7 @@ public:
 private:
     double sampleRate = 48000.0;
     drgate::Engine gate;
-    std::array<std::vector<double>, 2> in, out;
+    std::array<std::array<double, piece>, 2> in {}, out {};
 };
 
 } // namespace wrtx

@@ -57,7 +57,7 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     const auto swellLookahead = std::max (1, totalLatency - (breath.latency() + voiceLatency));
 
     const auto loudnessBlock = std::max (1, static_cast<int> (std::lround (sampleRate) / loudnessBlocksPerSecond));
-    gate.prepare (sampleRate, maxBlock);
+    gate.prepare (sampleRate);
     whisper.prepare (sampleRate, maxBlock, loudnessBlock);
     ring.prepare (sampleRate, maxBlock);
 
