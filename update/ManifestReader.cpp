@@ -138,6 +138,16 @@ namespace core_detail
                 return false;
             if (c == '"')
                 inString = true;
+            else if (c == '-')
+            {
+                // The parser reads whatever follows a minus sign (after spaces) as digits, a
+                // quote included, and would go on into the string behind it.
+                auto next = p + 1;
+                while (! next.isEmpty() && juce::CharacterFunctions::isWhitespace (*next))
+                    ++next;
+                if (! juce::CharacterFunctions::isDigit (*next))
+                    return false;
+            }
             else if (c == '[' || c == '{')
             {
                 if (++level > depth)
