@@ -17,6 +17,8 @@ namespace
     constexpr int deepestNesting = 32;
     // The most digits a 64-bit integer always holds.
     constexpr int longestNumber = 18;
+    // Exponents beyond four digits mean nothing to a double, and the parser keeps them in an int.
+    constexpr int longestExponent = 4;
 
     bool fromBase64 (const juce::String& text, juce::MemoryBlock& bytes)
     {
@@ -118,7 +120,8 @@ namespace core_detail
 
     bool parserCanTake (const juce::String& json, int depth)
     {
-        int level = 0, digits = 0;
+        int level = 0, digits = 0, digitLimit = longestNumber;
+        juce::juce_wchar previous = 0;
         auto inString = false, escaped = false;
         for (auto p = json.getCharPointer(); ! p.isEmpty(); ++p)
         {
@@ -133,9 +136,24 @@ namespace core_detail
                     inString = false;
                 continue;
             }
-            digits = juce::CharacterFunctions::isDigit (c) ? digits + 1 : 0;
-            if (digits > longestNumber)
-                return false;
+            if (juce::CharacterFunctions::isDigit (c))
+            {
+                if (++digits > digitLimit)
+                    return false;
+            }
+            else
+            {
+                // An exponent is read into a plain int: its digits have a shorter limit.
+                const auto exponentMark = (c == 'e' || c == 'E') && (juce::CharacterFunctions::isDigit (previous) || previous == '.');
+                const auto exponentSign = (c == '+' || c == '-') && (previous == 'e' || previous == 'E');
+                if (exponentMark)
+                    digitLimit = longestExponent;
+                else if (! exponentSign)
+                    digitLimit = longestNumber;
+                digits = 0;
+            }
+            previous = c;
+
             if (c == '"')
                 inString = true;
             else if (c == '-')

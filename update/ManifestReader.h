@@ -26,9 +26,9 @@ namespace core_detail
 
     /** Whether the framework's JSON parser may be handed the text: it nests arrays and objects no
         deeper than `depth` (the parser recurses once per level), has no number of more than
-        18 digits (the parser's 64-bit integer would overflow) and no minus sign that is not
-        followed by a digit (the parser would read on into what follows as digits). Strings may
-        hold anything. */
+        18 digits (the parser's 64-bit integer would overflow) or exponent of more than 4, and no
+        minus sign that is not followed by a digit (the parser would read on into what follows as
+        digits). Strings may hold anything. */
     bool parserCanTake (const juce::String& json, int depth);
 }
 

@@ -97,6 +97,8 @@ TEST (Manifest, EveryRefusalHasItsReasonAndKeepsNothing)
           Refusal::NotManifest, "not a Orvelworks update manifest" },
         { "a number of thirty digits", R"({ "format": "orvel-update-manifest/1", "payload": "e30=", "signature": "x", "n": 123456789012345678901234567890 })",
           Refusal::NotManifest, "not a Orvelworks update manifest" },
+        { "an exponent of ten digits", R"({ "format": "orvel-update-manifest/1", "payload": "e30=", "signature": "x", "n": 1.5e-9499499999 })",
+          Refusal::NotManifest, "not a Orvelworks update manifest" },
         { "a minus sign before a string of digits", R"({ "format": "orvel-update-manifest/1", "payload": "e30=", "signature": "x", "n": -"12345678901234567890123" })",
           Refusal::NotManifest, "not a Orvelworks update manifest" },
         { "no signature", R"({ "format": "orvel-update-manifest/1", "payload": "e30=" })", Refusal::Unsigned, "the update list is not signed" },
