@@ -39,6 +39,16 @@ TEST (RealtimeSafety, ThePitchVoiceProcessesWithoutAllocatingOrLocking)
             voice.setFormantScale (1.0 + 0.1 * round);
             voice.process (inputs, outputs, callSize, true);
         }
+
+        // The stretcher sizes things on first meeting a ratio; the warm-up must have met the worst
+        // of them. Ratios from all over the quantised range, in no order, a block each.
+        for (int k = 0; k < 300; ++k)
+        {
+            voice.setRatio (wrtx::RbVoice::quantizeRatio (std::exp2 (random.nextDouble() * 6.0 - 3.0)));
+            voice.setFormantScale (std::exp2 (random.nextDouble() * 4.0 - 2.0));
+            const wrtx::testing::RealtimeScope audioThread;
+            voice.process (inputs, outputs, voice.blockLength(), true);
+        }
     }
 }
 
