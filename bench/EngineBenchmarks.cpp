@@ -4,6 +4,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <memory>
 #include <cmath>
 
 namespace
@@ -77,28 +80,42 @@ namespace
 
     void engineOnSilence (benchmark::State& state) { runEngine (state, {}, true); }
 
-    void enginePrepareOnACacheMiss (benchmark::State& state)
+    // The time is prepare's alone (wall clock, both threads); building and destroying the engine
+    // around it are reported beside it, as "with_construction_ms".
+    void timeNewEnginesPreparing (benchmark::State& state, const std::function<double()>& nextRate)
     {
-        static std::atomic<int> nextRate { 30000 };
+        using Clock = std::chrono::steady_clock;
+        const auto seconds = [] (Clock::duration d) { return std::chrono::duration<double> (d).count(); };
+        double whole = 0.0;
         for (auto _ : state)
         {
-            GhostEngine engine;
-            engine.prepare (static_cast<double> (nextRate++), hostBlock, 2, {});
-            benchmark::DoNotOptimize (engine.getSwellLookahead());
+            const auto rate = nextRate();
+            const auto start = Clock::now();
+            auto engine = std::make_unique<GhostEngine>();
+            const auto built = Clock::now();
+            engine->prepare (rate, hostBlock, 2, {});
+            const auto prepared = Clock::now();
+            benchmark::DoNotOptimize (engine->getSwellLookahead());
+            engine.reset();
+            state.SetIterationTime (seconds (prepared - built));
+            whole += seconds (Clock::now() - start);
         }
+        state.counters["with_construction_ms"] = 1000.0 * whole / static_cast<double> (state.iterations());
+    }
+
+    void enginePrepareOnACacheMiss (benchmark::State& state)
+    {
+        static std::atomic<int> unmeasuredRate { 30000 };
+        timeNewEnginesPreparing (state, [] { return static_cast<double> (unmeasuredRate++); });
     }
 
     void enginePrepareOnACacheHit (benchmark::State& state)
     {
         GhostEngine first;
         first.prepare (48000.0, hostBlock, 2, {});
-        for (auto _ : state)
-        {
-            GhostEngine engine;
-            engine.prepare (48000.0, hostBlock, 2, {});
-            benchmark::DoNotOptimize (engine.getSwellLookahead());
-        }
+        timeNewEnginesPreparing (state, [] { return 48000.0; });
     }
+
     // A host preparing the same instance again at its rate (a new block size, a restart).
     void enginePreparedAgainAtItsRate (benchmark::State& state)
     {
@@ -116,6 +133,6 @@ BENCHMARK (engineAtDefaults)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.
 BENCHMARK (engineAtTheHeaviestSetting)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
 BENCHMARK (engineInLiveMode)->Arg (48000)->MinTime (2.0);
 BENCHMARK (engineOnSilence)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
-BENCHMARK (enginePrepareOnACacheMiss)->Unit (benchmark::kMillisecond)->Iterations (2);
-BENCHMARK (enginePrepareOnACacheHit)->Unit (benchmark::kMillisecond)->Iterations (3);
+BENCHMARK (enginePrepareOnACacheMiss)->Unit (benchmark::kMillisecond)->Iterations (2)->UseManualTime();
+BENCHMARK (enginePrepareOnACacheHit)->Unit (benchmark::kMillisecond)->Iterations (5)->UseManualTime();
 BENCHMARK (enginePreparedAgainAtItsRate)->Unit (benchmark::kMillisecond)->Iterations (5);

@@ -135,6 +135,7 @@ bool RbVoice::isPreparedFor (double rate, int numChannels, bool isLive) const no
 
 void RbVoice::setShifter (std::unique_ptr<BlockShifter> replacement, std::shared_ptr<QuietLogger> replacementLogger)
 {
+    untouchedSinceReset = false;
     shifter = std::move (replacement);
     logger = std::move (replacementLogger);
     blockSize = static_cast<int> (shifter->getBlockSize());
@@ -156,6 +157,7 @@ void RbVoice::setShifter (std::unique_ptr<BlockShifter> replacement, std::shared
 
 void RbVoice::setFormantScale (double scale) noexcept
 {
+    untouchedSinceReset = false;
     formantScale = scale;
     if (shifter != nullptr)
         shifter->setFormantScale (scale);
@@ -174,6 +176,7 @@ void RbVoice::drain (int n) noexcept
 
 void RbVoice::warmUp()
 {
+    untouchedSinceReset = false;
     for (auto& channel : blockIn)
         std::fill (channel.begin(), channel.end(), 0.0f);
 
@@ -190,7 +193,7 @@ void RbVoice::warmUp()
 
 void RbVoice::reset()
 {
-    if (shifter == nullptr)
+    if (shifter == nullptr || untouchedSinceReset)
         return;
 
     pitchRatio = formantScale = 1.0;
@@ -216,10 +219,12 @@ void RbVoice::reset()
     inRead = inWrite = outRead = 0;
     outWrite = blockSize + alignedDelay - measuredDelay + 8;
     gapLength = 0;
+    untouchedSinceReset = true;
 }
 
 int RbVoice::measureDelay()
 {
+    untouchedSinceReset = false;
     alignedDelay = measuredDelay = 0;
     pitchRatio = formantScale = 1.0;
     reset();
@@ -268,6 +273,7 @@ int RbVoice::measureDelay()
 
 void RbVoice::process (const float* const* in, float* const* out, int n, bool active) noexcept
 {
+    untouchedSinceReset = false;
     if (shifter == nullptr || n <= 0)
     {
         for (int ch = 0; ch < channels; ++ch)

@@ -62,7 +62,11 @@ public:
     void setShifter (std::unique_ptr<BlockShifter> replacement, std::shared_ptr<QuietLogger> replacementLogger);
 
     /** The pitch ratio to slew to (already quantized). */
-    void setRatio (double ratio) noexcept { pitchRatio = targetRatio = ratio; }
+    void setRatio (double ratio) noexcept
+    {
+        pitchRatio = targetRatio = ratio;
+        untouchedSinceReset = false;
+    }
 
     /** The formant scale, handed to the shifter at once. */
     void setFormantScale (double scale) noexcept;
@@ -75,7 +79,11 @@ public:
     int delay() const noexcept { return measuredDelay; }
 
     /** Makes the output come `samples` late (at least the measured delay); takes effect at reset. */
-    void alignTo (int samples) noexcept { alignedDelay = samples; }
+    void alignTo (int samples) noexcept
+    {
+        alignedDelay = samples;
+        untouchedSinceReset = false;
+    }
 
     /** The ratio the shifter is running at now (the slewed one). */
     double currentRatio() const noexcept { return appliedRatio; }
@@ -104,6 +112,8 @@ private:
     int alignedDelay = 0;
     int measuredDelay = 0;
     bool live = false;
+    // A reset primes the shifter with blocks of silence; a second one in a row would only repeat it.
+    bool untouchedSinceReset = false;
 
     void runBlock() noexcept;
     void slewPitch() noexcept;

@@ -1,5 +1,7 @@
 #include "dsp/SwellVerb.h"
 
+#include "dsp/SwellResponseCache.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -116,7 +118,7 @@ void SwellVerb::prepare (double rate, int maxBlock, const SwellShape& shape)
     if (audioHall == nullptr)
         audioHall = std::make_unique<orveldsp::HallReverb>();
 
-    loadIntoConvolution (render (sampleRate, shape, *audioHall));
+    loadIntoConvolution (SwellResponseCache::responseFor (sampleRate, shape, *audioHall));
 
     spec = { sampleRate, static_cast<juce::uint32> (std::max (1, maxBlock)), 2 };
     convolution.prepare (spec);

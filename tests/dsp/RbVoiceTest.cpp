@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 using wrtx::RbVoice;
@@ -50,7 +51,11 @@ namespace
         size_t getBlockSize() const override { return 512; }
         void setPitchScale (double) override {}
         void setFormantScale (double) override {}
-        void reset() override { blocks = 0; }
+        void reset() override
+        {
+            blocks = 0;
+            ++resets;
+        }
 
         void shift (const float* const* input, float* const* output) override
         {
@@ -64,6 +69,7 @@ namespace
 
         int shortBlock = -1;
         int shortfall = 0;
+        int resets = 0;
 
     private:
         std::shared_ptr<wrtx::QuietLogger> logger;
@@ -206,6 +212,37 @@ TEST (RbVoice, AShortBlockOfAFewSamplesIsBridgedByAStraightLine)
             EXPECT_NEAR (out[static_cast<size_t> (i + delay)], expected, 1.0e-6f) << "shortfall " << c.shortfall << " sample " << i;
         }
         EXPECT_EQ (out[static_cast<size_t> (holeStart - 1 + delay)], ramp[static_cast<size_t> (holeStart - 1)]);
+    }
+}
+
+TEST (RbVoice, AResetRightAfterAResetPrimesTheShifterOnlyWhenSomethingChangedBetween)
+{
+    struct Case { const char* between; std::function<void (RbVoice&)> change; int resets; };
+    const float silence[512] {};
+    const float* in[] { silence, silence };
+    float out[512] {};
+    float* outs[] { out, nullptr };
+    const Case cases[] {
+        { "nothing", [] (RbVoice&) {}, 0 },
+        { "a ratio", [] (RbVoice& v) { v.setRatio (0.5); }, 1 },
+        { "a formant scale", [] (RbVoice& v) { v.setFormantScale (1.5); }, 1 },
+        { "an alignment", [] (RbVoice& v) { v.alignTo (700); }, 1 },
+        { "audio", [&] (RbVoice& v) { v.process (in, outs, 1, true); }, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        RbVoice voice;
+        auto logger = std::make_shared<wrtx::QuietLogger>();
+        auto fake = std::make_unique<ShortBlockShifter> (logger);
+        auto& shifter = *fake;
+        voice.setShifter (std::move (fake), logger);
+        voice.reset();
+        const auto before = shifter.resets;
+
+        c.change (voice);
+        voice.reset();
+        EXPECT_EQ (shifter.resets - before, c.resets) << c.between;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "dsp/SwellVerb.h"
+#include "dsp/SwellResponseCache.h"
 #include "tests/support/FailingAllocations.h"
 
 #include <gtest/gtest.h>
@@ -205,4 +206,40 @@ TEST (SwellVerb, ABurstOfRequestsRendersOnlyTheLast)
     swell.request ({ 48000, 60 });
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     EXPECT_EQ (swell.responsesMade.load(), 1);
+}
+
+TEST (SwellVerb, ASwellPreparedAtARateAndShapeAlreadyRenderedTakesThatResponseWithoutRendering)
+{
+    constexpr double otherRate = 32000.0;  // no other test prepares at this rate
+    const SwellShape first { 1500, 40 };
+    const auto renders = [] { return wrtx::SwellResponseCache::rendersDone(); };
+
+    SwellVerb rendered;
+    rendered.prepare (otherRate, block, first);
+    const auto before = renders();
+
+    SwellVerb copied;
+    copied.prepare (otherRate, block, first);
+    EXPECT_EQ (renders(), before);
+    EXPECT_TRUE (sameAudio (impulseBlock (copied), impulseBlock (rendered), 0.0f));
+
+    orveldsp::HallReverb hall;
+    const auto cached = wrtx::SwellResponseCache::responseFor (otherRate, first, hall);
+    const auto fresh = SwellVerb::render (otherRate, first, hall);
+    ASSERT_EQ (cached.getNumSamples(), fresh.getNumSamples());
+    EXPECT_TRUE (sameAudio (cached, fresh, 0.0f));
+
+    // Another length, amount or rate is rendered; after four others the first has been let go.
+    for (const auto& [r, shape] : { std::pair { otherRate, SwellShape { 1500, 41 } }, std::pair { otherRate, SwellShape { 1516, 40 } },
+                                    std::pair { otherRate + 1.0, first }, std::pair { otherRate, SwellShape { 2000, 40 } } })
+    {
+        const auto count = renders();
+        SwellVerb other;
+        other.prepare (r, block, shape);
+        EXPECT_EQ (renders(), count + 1) << shape.length << " " << shape.amount << " at " << r;
+    }
+    const auto count = renders();
+    SwellVerb again;
+    again.prepare (otherRate, block, first);
+    EXPECT_EQ (renders(), count + 1);
 }
