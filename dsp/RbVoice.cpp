@@ -39,11 +39,13 @@ namespace
         return { static_cast<int> (std::lround (rate)), std::clamp (channels, 1, 2), live };
     }
 
-    // What the stretcher sizes on first meeting a ratio (its resampler's phase table, its output
-    // room) is largest at the two ends of the quantised range, where the fraction has the largest
-    // denominator; one block at each reserves it for every ratio in between. Checked by counting
-    // allocations across the whole range after this warm-up, and by the real-time test.
-    const double warmUpRatios[] { 8.0 - ratioStep, 0.125 + ratioStep, 1.0 };
+    // Every ratio the voice may meet, touched once at preparation.
+    const double warmUpRatios[] {
+        1.0, 0.25, 4.0, 0.5, 2.0, 1.0 / 3.0, 3.0,
+        8.0 - 1.0 * ratioStep, 8.0 - 3.0 * ratioStep, 0.125 + 1.0 * ratioStep, 0.125 + 3.0 * ratioStep,
+        1.0 - ratioStep, 1.0 + ratioStep, 4.0 - ratioStep, 4.0 - 3.0 * ratioStep,
+        0.5 + ratioStep, 0.5 + 3.0 * ratioStep, 1.5 - ratioStep, 5461.0 * ratioStep, 1.0,
+    };
 } // namespace
 
 double RbVoice::quantizeRatio (double ratio) noexcept
@@ -184,7 +186,8 @@ void RbVoice::warmUp()
     {
         shifter->setPitchScale (quantizeRatio (ratio));
         shifter->setFormantScale (1.0);
-        shifter->shift (blockInPointers.data(), blockOutPointers.data());
+        for (int i = 0; i < 3; ++i)
+            shifter->shift (blockInPointers.data(), blockOutPointers.data());
     }
 
     shifter->setPitchScale (1.0);
