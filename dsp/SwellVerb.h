@@ -63,11 +63,11 @@ public:
 
     bool isPrepared() const noexcept { return prepared; }
     SwellShape installedShape() const noexcept { return { installedLength.load(), installedAmount.load() }; }
+    SwellShape requestedShape() const noexcept;
     bool hasPendingResponse() const noexcept { return pendingReady.load (std::memory_order_acquire); }
 
 private:
     void run() override;
-    SwellShape requestedShape() const noexcept;
     void renderWithinTheBlock() noexcept;
     void loadIntoConvolution (juce::AudioBuffer<float>&& response);
 

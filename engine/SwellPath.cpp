@@ -11,6 +11,16 @@ namespace
     constexpr float delaySlewPerSample = 0.01f;
     constexpr float renderGrid = 16.0f;  // the response's length moves in steps of this many samples
     constexpr int delaySpare = 4096;     // room beyond the look-ahead for the slewing delay
+    constexpr float quietVoice = 1e-6f;  // a voice under this is silence (as the hall's tail is)
+    constexpr double settleSeconds = 0.25;  // a new response is built and crossfaded well within this
+
+    float loudest (const float* signal, int n) noexcept
+    {
+        auto peak = 0.0f;
+        for (int i = 0; i < n; ++i)
+            peak = std::max (peak, std::abs (signal[i]));
+        return peak;
+    }
 
     int roundedToGrid (float delay) noexcept
     {
@@ -22,6 +32,7 @@ void SwellPath::prepare (double sampleRate, int block, int lookahead, ShiftDelay
 {
     maxBlock = block;
     swellLookahead = lookahead;
+    settleLength = static_cast<int> (std::lround (settleSeconds * sampleRate));
     delays = std::move (measured);
 
     const juce::dsp::ProcessSpec mono { sampleRate, static_cast<juce::uint32> (maxBlock), 1 };
@@ -49,6 +60,10 @@ void SwellPath::snap() noexcept
 {
     running = true;
     idle = 0;
+    quietFor = 0;
+    lastPeak = 0.0f;
+    settleLeft = 0;
+    lastInstalled = swell.installedShape();
 }
 
 void SwellPath::setTarget (float semitones, int amount) noexcept
@@ -59,6 +74,24 @@ void SwellPath::setTarget (float semitones, int amount) noexcept
     shiftDelayTarget = target;
     shiftStarted = true;
     swell.request ({ std::max (1, swellLookahead - roundedToGrid (target)), amount });
+}
+
+bool SwellPath::hasDrainedOnSilence (const float* voice, int n) noexcept
+{
+    // Once the voice has been silent for longer than the response, the convolution can only give
+    // silence: it stops until the voice returns. Its history is silent by then, so it picks up as
+    // if it had run all along. A response being made or handed over keeps it running, so that the
+    // voice's return finds the new response in place.
+    quietFor = loudest (voice, n) < quietVoice ? std::min (quietFor + n, swellLookahead + 4 * maxBlock) : 0;
+
+    const auto installed = swell.installedShape();
+    if (! (installed == lastInstalled))
+        settleLeft = settleLength;
+    lastInstalled = installed;
+    const auto settled = settleLeft == 0 && installed == swell.requestedShape() && ! swell.hasPendingResponse();
+    settleLeft = std::max (0, settleLeft - n);
+
+    return settled && quietFor > swellLookahead + 2 * maxBlock && lastPeak < quietVoice;
 }
 
 float SwellPath::process (float* voice, float* swellL, float* swellR, const double* shifts, int piece, int n, bool live) noexcept
@@ -80,8 +113,17 @@ float SwellPath::process (float* voice, float* swellL, float* swellR, const doub
     if (gain.isSmoothing() || gain.getCurrentValue() != 0.0f)
     {
         idle = 0;
-        running = true;
-        swell.process (block);
+        if (hasDrainedOnSilence (voice, n))
+        {
+            running = false;
+            std::fill (swellL, swellL + n, 0.0f);
+            std::fill (swellR, swellR + n, 0.0f);
+        }
+        else
+        {
+            running = true;
+            swell.process (block);
+        }
     }
     else
     {
@@ -101,6 +143,7 @@ float SwellPath::process (float* voice, float* swellL, float* swellR, const doub
         swellR[i] *= g;
         peak = std::max ({ peak, std::abs (swellL[i]), std::abs (swellR[i]) });
     }
+    lastPeak = peak;
 
     for (int i = 0; i < n; ++i)
     {

@@ -15,7 +15,8 @@ namespace wrtx
     sample per sample, and the swell's response is rendered for the look-ahead less that delay
     (rounded to 16 samples, so that small moves render nothing new).
 
-    The swell is computed while its gain is heard, then until its convolution has drained. In
+    The swell is computed while its gain is heard, then until its convolution has drained; with
+    the gain heard it also stops once the voice has been silent for longer than the response. In
     LIVE it is silent and the voice passes undelayed. The gain's smoother is the engine's. */
 class SwellPath
 {
@@ -58,6 +59,12 @@ private:
 
     bool running = true;
     int idle = 0;
+    int quietFor = 0;     // samples since the voice was last above silence
+    float lastPeak = 0.0f;
+    int settleLength = 12000, settleLeft = 0;
+    SwellShape lastInstalled;
+
+    bool hasDrainedOnSilence (const float* voice, int n) noexcept;
 };
 
 } // namespace wrtx
