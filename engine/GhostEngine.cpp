@@ -40,14 +40,9 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     // The pitch voice's warm-up is most of the time a prepare takes: it runs beside the other
     // stages' preparation once the voice's delay (which the swell's length needs) is known.
     const auto knownLatency = wrtx::PitchVoice::latencyAfterPrepare (sampleRate);
-    std::thread warming;
-    struct JoinedOnExit  // even when a stage below throws
-    {
-        std::thread& thread;
-        ~JoinedOnExit() { if (thread.joinable()) thread.join(); }
-    } joined { warming };
+    std::jthread warming;  // joined on every way out, also when a stage below throws
     if (knownLatency.has_value())
-        warming = std::thread ([this] { pitch.prepare (sampleRate, maxBlock); });
+        warming = std::jthread ([this] { pitch.prepare (sampleRate, maxBlock); });
     else
         pitch.prepare (sampleRate, maxBlock);
     const auto voiceLatency = knownLatency.has_value() ? *knownLatency : pitch.latency();
