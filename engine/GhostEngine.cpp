@@ -267,7 +267,8 @@ void GhostEngine::runChunk (float* left, float* right, int n, const GhostSetting
     breath.process (voiceIn.data(), muteGain.data(), voiceBreath.data(), voicePath.data(), n);
     pitch.process (voiceBreath.data(), voicePath.data(), n, live, targets.voiceMoves);
     ring.process (voicePath.data(), n);
-    raiseMeter (swellPeak, swell.process (voicePath.data(), swellL.data(), swellR.data(), pitch.shifts(), wrtx::PitchVoice::piece, n, live));
+    raiseMeter (swellPeak, swell.process (voicePath.data(), swellL.data(), swellR.data(), pitch.shifts(), pitch.firstPieceStart(),
+                                          wrtx::PitchVoice::piece, n, live));
     hall.process (voicePath.data(), swellL.data(), swellR.data(), hallL.data(), hallR.data(), n);
     output.process (left, right, dryL.data(), dryR.data(), swellL.data(), swellR.data(), hallL.data(), hallR.data(), n, live);
 

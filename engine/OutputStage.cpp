@@ -62,6 +62,7 @@ void OutputStage::reset()
     for (auto* meter : { &dryLoud, &wetLoud })
         meter->recreate (rate);
     position = 0;
+    sinceSnap = 0;
     power = { 0.0, 0.0 };
     phrasesMeasured = 0.0;
     autoGainTarget = 1.0f;
@@ -149,6 +150,13 @@ void OutputStage::process (float* left, float* right, const float* dryL, const f
         if (std::abs (outR) < denormalFloor)
             outR = 0.0f;
 
+        // Every 512 samples counted across chunks, so that the host's block size changes nothing.
+        if (++sinceSnap == snapInterval)
+        {
+            sinceSnap = 0;
+            highPass.snapToZero();
+        }
+
         if (right != nullptr)
         {
             left[i] = outL;
@@ -159,8 +167,6 @@ void OutputStage::process (float* left, float* right, const float* dryL, const f
             left[i] = 0.5f * (outL + outR);
         }
     }
-
-    highPass.snapToZero();
 }
 
 } // namespace wrtx

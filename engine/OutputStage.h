@@ -48,6 +48,8 @@ private:
     double sampleRate = 48000.0;
     int loudnessBlock = 480;
     int position = 0;
+    static constexpr int snapInterval = 512;
+    int sinceSnap = 0;
     LoudnessMeter dryLoud, wetLoud;
     std::vector<float> dryBlock, wetBlock;
     std::array<double, 2> power {};  // the dry's and the wet's, averaged over phrases

@@ -66,6 +66,7 @@ void PitchVoice::reset()
     if (livePitch != nullptr)
         livePitch->reset();
     wobblePhase = 0.0;
+    pieceLeft = 0;
 }
 
 void PitchVoice::arm() noexcept
@@ -107,19 +108,31 @@ void PitchVoice::feedLiveShifter (const float* voiceWithBreath, float* voicePath
 
 void PitchVoice::process (const float* voiceWithBreath, float* voicePath, int n, bool live, bool moves) noexcept
 {
-    for (int o = 0; o < n; o += piece)
+    // Pieces lie on a grid counted from the reset, not from the chunk: a chunk may begin or end
+    // inside a piece, which keeps its shift. The stretcher takes its ratio once per block of its
+    // own, so a grid that followed the host's block size would hand it other ratios, and the
+    // sound (and the length of its tail) would change with the host's buffer.
+    firstPiece = std::min (pieceLeft, n);
+    auto pieces = 0;
+
+    for (int o = 0; o < n;)
     {
-        const auto k = std::min (piece, n - o);
+        if (pieceLeft == 0)
+        {
+            const auto s = static_cast<double> (semitones.skip (piece));
+            const auto wd = static_cast<double> (wobble.skip (piece));
+            pieceWobble = std::sin (wobblePhase) * wd;
+            wobblePhase += piece * twoPi * wobbleHz / sampleRate;
+            if (wobblePhase > twoPi)
+                wobblePhase -= twoPi;
 
-        const auto s = static_cast<double> (semitones.skip (k));
-        const auto wd = static_cast<double> (wobble.skip (k));
-        const auto v = std::sin (wobblePhase) * wd;
-        wobblePhase += k * twoPi * wobbleHz / sampleRate;
-        if (wobblePhase > twoPi)
-            wobblePhase -= twoPi;
+            pieceShift = s + pieceWobble;
+            trace[static_cast<size_t> (pieces++)] = pieceShift;
+            pieceLeft = piece;
+            pieceTuned = false;
+        }
 
-        const auto total = s + v;
-        trace[static_cast<size_t> (o / piece)] = total;
+        const auto k = std::min (pieceLeft, n - o);
         voiceActive.setTargetValue (moves ? 1.0f : 0.0f);
 
         if (live)
@@ -127,23 +140,32 @@ void PitchVoice::process (const float* voiceWithBreath, float* voicePath, int n,
             voice.drain (k);
 
             if (armed && livePitch != nullptr)
-                feedLiveShifter (voiceWithBreath, voicePath, o, k, total, true);
+                feedLiveShifter (voiceWithBreath, voicePath, o, k, pieceShift, true);
             else
                 voiceActive.skip (k);
-            continue;
+        }
+        else
+        {
+            if (! pieceTuned)
+            {
+                const auto ratio = RbVoice::ratioForSemitones (pieceShift);
+                voice.setRatio (ratio);
+                voice.setFormantScale (std::clamp (std::exp2 (pieceWobble / 12.0) * formantRatio / std::max (0.01, ratio),
+                                                   lowestFormant, highestFormant));
+                pieceTuned = true;
+            }
+
+            float* io[] { voicePath + o, voicePath + o };
+            voice.process (io, io, k, true);
+
+            if (armed && livePitch != nullptr)
+                feedLiveShifter (voiceWithBreath, voicePath, o, k, pieceShift, false);
+
+            voiceActive.skip (k);
         }
 
-        const auto ratio = RbVoice::ratioForSemitones (total);
-        voice.setRatio (ratio);
-        voice.setFormantScale (std::clamp (std::exp2 (v / 12.0) * formantRatio / std::max (0.01, ratio), lowestFormant, highestFormant));
-
-        float* io[] { voicePath + o, voicePath + o };
-        voice.process (io, io, k, true);
-
-        if (armed && livePitch != nullptr)
-            feedLiveShifter (voiceWithBreath, voicePath, o, k, total, false);
-
-        voiceActive.skip (k);
+        pieceLeft -= k;
+        o += k;
     }
 }
 

@@ -15,8 +15,9 @@ namespace wrtx
 /** DRIFT: the voice shifted by the block's semitones plus a slow wobble (0.4 Hz), with formants
     kept (or, for BANSHEE, moved) by the Rubber Band voice; in LIVE, by the zero-latency shifter,
     crossfaded in by the voice-active gain. The live shifter also runs beside the normal voice once
-    LIVE is asked for, so that it is warm (60 ms) before the switch. Works in pieces of 32 samples,
-    each with one shift, which it keeps for the swell's delay. The three smoothers are the
+    LIVE is asked for, so that it is warm (60 ms) before the switch. Works in pieces of 32 samples
+    counted from the reset whatever the chunks are, each with one shift, which it keeps for the
+    swell's delay. The three smoothers are the
     engine's (they are watched there). */
 class PitchVoice
 {
@@ -52,8 +53,10 @@ public:
         is shifted in place. */
     void process (const float* voiceWithBreath, float* voicePath, int n, bool live, bool moves) noexcept;
 
-    /** The shift in semitones (with the wobble) of each piece of the last chunk. */
+    /** The shift in semitones (with the wobble) of each piece that began in the last chunk; the
+        first began at firstPieceStart() (a chunk may start inside a piece). */
     const double* shifts() const noexcept { return trace.data(); }
+    int firstPieceStart() const noexcept { return firstPiece; }
 
 private:
     void feedLiveShifter (const float* voiceWithBreath, float* voicePath, int offset, int k, double semitones, bool useOutput) noexcept;
@@ -67,6 +70,13 @@ private:
     double formantRatio = 1.0;
     double wobblePhase = 0.0;
     std::array<double, mostPieces> trace {};
+    int firstPiece = 0;
+
+    // The piece under way: samples left of it, its shift, its wobble, and whether the Rubber
+    // Band voice has been given its ratio.
+    int pieceLeft = 0;
+    double pieceShift = 0.0, pieceWobble = 0.0;
+    bool pieceTuned = false;
 
     std::unique_ptr<orvelworks::airwindows::Effect> livePitch;
     std::vector<float> liveL, liveR;

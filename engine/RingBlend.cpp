@@ -44,6 +44,11 @@ void RingBlend::reset() noexcept
     float* scratch[] { ringL.data(), ringR.data() };
     ring->process (scratch, scratch, 0);
     ring->process (scratch, scratch, 0);
+
+    // The modulator glides to its frequency over its first call: one sample of silence lands it
+    // there, so that the first block's length (the host's buffer) leaves no trace in its phase.
+    ringL[0] = ringR[0] = 0.0f;
+    ring->process (scratch, scratch, 1);
 }
 
 void RingBlend::process (float* voice, int n) noexcept

@@ -68,10 +68,11 @@ void SwellPath::snap() noexcept
 
 void SwellPath::setTarget (float semitones, int amount) noexcept
 {
+    // Past the first block the voice's pieces set the delay's target, wobble and all; a block
+    // starting inside a piece must not put the shift without its wobble in its place.
     const auto target = shiftDelayFor (static_cast<double> (semitones));
     if (! shiftStarted)
-        shiftDelayNow = target;
-    shiftDelayTarget = target;
+        shiftDelayNow = shiftDelayTarget = target;
     shiftStarted = true;
     swell.request ({ std::max (1, swellLookahead - roundedToGrid (target)), amount });
 }
@@ -94,7 +95,8 @@ bool SwellPath::hasDrainedOnSilence (const float* voice, int n) noexcept
     return settled && quietFor > swellLookahead + 2 * maxBlock && lastPeak < quietVoice;
 }
 
-float SwellPath::process (float* voice, float* swellL, float* swellR, const double* shifts, int piece, int n, bool live) noexcept
+float SwellPath::process (float* voice, float* swellL, float* swellR, const double* shifts, int firstPiece, int piece, int n,
+                          bool live) noexcept
 {
     if (live)
     {
@@ -147,8 +149,8 @@ float SwellPath::process (float* voice, float* swellL, float* swellR, const doub
 
     for (int i = 0; i < n; ++i)
     {
-        if (i % piece == 0)
-            shiftDelayTarget = shiftDelayFor (shifts[i / piece]);
+        if (i >= firstPiece && (i - firstPiece) % piece == 0)
+            shiftDelayTarget = shiftDelayFor (shifts[(i - firstPiece) / piece]);
         shiftDelayNow += std::clamp (shiftDelayTarget - shiftDelayNow, -delaySlewPerSample, delaySlewPerSample);
 
         voiceDelay.pushSample (0, voice[i]);

@@ -39,8 +39,10 @@ public:
     void setOffline (bool offline) noexcept { swell.offline.store (offline, std::memory_order_relaxed); }
 
     /** The voice in place (delayed), the swell's two channels out; `shifts` holds the voice's
-        shift for every piece of `piece` samples. Returns the swell's peak. */
-    float process (float* voice, float* swellL, float* swellR, const double* shifts, int piece, int n, bool live) noexcept;
+        shift for every piece of `piece` samples that begins in this chunk, the first at
+        `firstPiece`. Returns the swell's peak. */
+    float process (float* voice, float* swellL, float* swellR, const double* shifts, int firstPiece, int piece, int n,
+                   bool live) noexcept;
 
     float shiftDelayFor (double semitones) const noexcept { return delays.at (semitones); }
     const ShiftDelays& shiftDelays() const noexcept { return delays; }

@@ -50,6 +50,7 @@ void WhisperStage::reset()
     before.recreate (rate);
     after.recreate (rate);
     position = 0;
+    sinceSnap = 0;
     makeupTarget = 1.0f;
     makeup.reset (loudnessBlock);
     makeup.setCurrentAndTargetValue (1.0f);
@@ -107,11 +108,18 @@ void WhisperStage::process (float* voice, int n) noexcept
         }
 
         voice[i] = q * makeup.getNextValue();
-    }
 
-    lowCut.snapToZero();
-    for (auto& band : bands)
-        band.snapToZero();
+        // Tiny filter states are cleared every 512 samples counted across chunks: at the chunks'
+        // ends the voice would change, by a hair, with the host's block size, and the pitch voice
+        // downstream turns such hairs into audible differences.
+        if (++sinceSnap == snapInterval)
+        {
+            sinceSnap = 0;
+            lowCut.snapToZero();
+            for (auto& band : bands)
+                band.snapToZero();
+        }
+    }
 }
 
 } // namespace wrtx

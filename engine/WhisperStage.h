@@ -42,6 +42,9 @@ private:
     int position = 0;
     float makeupTarget = 1.0f;
     LinearSmoother makeup;
+
+    static constexpr int snapInterval = 512;
+    int sinceSnap = 0;
 };
 
 } // namespace wrtx

@@ -582,3 +582,40 @@ TEST (GhostEngine, PreparedAgainAtEveryRateUpAndDownItKeepsRunning)
         }
     }
 }
+
+TEST (GhostEngine, TheHostsBlockSizeLeavesTheSoundAsItIs)
+{
+    // The wobble's ratio reaches the Rubber Band voice once per block of its own, the swell's
+    // delay follows each piece's shift, the ring modulator glides to its frequency in its first
+    // call: any of them tied to the host's buffer would change the sound (and the length of a
+    // render's tail) with the block size. Blocks that are no multiple of the pieces, and one below
+    // a piece, against 512: the same output, but for rounding.
+    constexpr double rate = 48000.0;
+    const auto signal = phrases (2, static_cast<int> (3.0 * rate), rate, 6);
+
+    GhostSettings drifting;
+    drifting.drift = 0.7f;
+    GhostSettings restless;
+    restless.type = 2;
+    restless.whisper = 0.8f;
+    restless.drift = 0.3f;
+
+    for (const auto& [name, settings] : { std::pair { "drifting", drifting }, { "restless", restless } })
+    {
+        SCOPED_TRACE (name);
+        GhostEngine engine;
+        engine.prepare (rate, 512, 2, settings);
+        const auto reference = runThrough (engine, signal, 512, settings);
+        ASSERT_GT (reference.getMagnitude (0, 2 * static_cast<int> (rate), static_cast<int> (rate)), 0.01f);
+
+        for (const auto block : { 441, 1000, 13 })
+        {
+            SCOPED_TRACE ("block " + juce::String (block));
+            engine.prepare (rate, block, 2, settings);
+            const auto out = runThrough (engine, signal, block, settings);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < out.getNumSamples(); ++i)
+                    ASSERT_NEAR (out.getSample (ch, i), reference.getSample (ch, i), 1e-5f) << "channel " << ch << " sample " << i;
+        }
+    }
+}

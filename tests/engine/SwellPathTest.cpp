@@ -37,7 +37,7 @@ namespace
         std::vector<float> run (const std::vector<float>& input)
         {
             voice = input;
-            path.process (voice.data(), left.data(), right.data(), shifts.data(), piece, block, false);
+            path.process (voice.data(), left.data(), right.data(), shifts.data(), 0, piece, block, false);
             return left;
         }
     };
