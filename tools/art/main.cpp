@@ -3,6 +3,7 @@
 // OUT_FOLDER, with the product line's wordmark outlines (LogoOutlines.h, committed in kit/). Run by hand when the art changes; the results are committed beside the fonts.
 
 #include "tools/art/LogoOutlines.h"
+#include "tools/common/ToolInfo.h"
 #include "tools/art/NightScene.h"
 #include "tools/art/Wordmark.h"
 
@@ -28,9 +29,16 @@ namespace
 
 int main (int argc, char** argv)
 {
+    const ToolInfo info { "wraithtone-art", "usage: wraithtone-art OUT_FOLDER FONT_FOLDER",
+                          "Paints the editor's pictures (the scene dark and lit at 1x and 2x, the maker's wordmark) and\n"
+                          "the wordmark's outlines into OUT_FOLDER, with the bold face from FONT_FOLDER. Run by hand when\n"
+                          "the art changes; the results are committed." };
+    if (const auto answered = info.answer (argc, argv); answered >= 0)
+        return answered;
+
     if (argc != 3)
     {
-        std::cerr << "usage: wraithtone-art OUT_FOLDER FONT_FOLDER\n";
+        std::cerr << info.usage << "\n";
         return 2;
     }
     const juce::ScopedJuceInitialiser_GUI gui;

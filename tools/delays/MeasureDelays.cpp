@@ -4,6 +4,7 @@
 //     wraithtone-measure-delays OUT.cpp
 
 #include "dsp/RbVoice.h"
+#include "tools/common/ToolInfo.h"
 #include "engine/DelayTable.h"
 #include "engine/ShiftDelays.h"
 
@@ -14,6 +15,12 @@
 
 int main (int argc, char** argv)
 {
+    const ToolInfo info { "wraithtone-measure-delays", "usage: wraithtone-measure-delays OUT.cpp",
+                          "Measures the pitch voice's delays at the common host rates and writes them as the engine's\n"
+                          "built-in delay table (a build step: about 15 s)." };
+    if (const auto answered = info.answer (argc, argv); answered >= 0)
+        return answered;
+
     if (argc != 2)
     {
         std::fprintf (stderr, "usage: wraithtone-measure-delays OUT.cpp\n");

@@ -1,6 +1,7 @@
 // Mends the LV2 data the framework generated for the plug-in, in place: a build step after the
 // framework's own. A failure stops the build with its reason.
 
+#include "tools/common/ToolInfo.h"
 #include "tools/lv2ttl/Lv2TurtleFix.h"
 
 #include <fstream>
@@ -9,9 +10,15 @@
 
 int main (int argc, char** argv)
 {
+    const ToolInfo info { "wraithtone-lv2-ttl", "usage: wraithtone-lv2-ttl BUNDLE/dsp.ttl",
+                          "Mends the LV2 data the framework generated for the plug-in, in place: floats for its bounds\n"
+                          "and defaults, Type's scale points in its own range (a build step)." };
+    if (const auto answered = info.answer (argc, argv); answered >= 0)
+        return answered;
+
     if (argc != 2)
     {
-        std::cerr << "usage: wraithtone-lv2-ttl BUNDLE/dsp.ttl\n";
+        std::cerr << info.usage << "\n";
         return 2;
     }
 

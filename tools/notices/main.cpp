@@ -1,15 +1,22 @@
 // Writes the third-party notices of a build into a folder: the text and the resource table that
 // embeds it. wraithtone-notices FOLDER PRODUCT ITEM... with each ITEM "Name|Licence|file[|left
 // out,...]" (see NoticesAssembler).
+#include "tools/common/ToolInfo.h"
 #include "tools/notices/NoticesAssembler.h"
 
 #include <iostream>
 
 int main (int argc, char* argv[])
 {
+    const ToolInfo info { "wraithtone-notices", "usage: wraithtone-notices FOLDER PRODUCT \"Name|Licence|file[|left out,...]\"...",
+                          "Assembles the third-party notices of a build from the licence files of what it contains, and\n"
+                          "writes the text and the resource table that embeds it into FOLDER (a build step)." };
+    if (const auto answered = info.answer (argc, argv); answered >= 0)
+        return answered;
+
     if (argc < 4)
     {
-        std::cerr << "usage: wraithtone-notices FOLDER PRODUCT \"Name|Licence|file[|left out,...]\"...\n";
+        std::cerr << info.usage << "\n";
         return 2;
     }
 

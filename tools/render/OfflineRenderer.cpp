@@ -1,196 +1,136 @@
 #include "tools/render/OfflineRenderer.h"
 
-#include "plugin/PluginProcessor.h"
+#include "dsp/SwellVerb.h"
+#include "plugin/Parameters.h"
 #include "tools/render/AudioFileExtent.h"
-#include "presets/PresetFile.h"
-#include "presets/Presets.h"
+#include "tools/render/ExactWavWriter.h"
+#include "tools/render/OutputAssembler.h"
+#include "tools/render/OutputTarget.h"
+#include "tools/render/Provenance.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
+#include <ctime>
 
 namespace
 {
     juce::String quoted (const juce::File& file) { return "\"" + file.getFullPathName() + "\""; }
 
-    bool sameFile (const juce::File& a, const juce::File& b)
+    double threadCpuSeconds()
     {
-        if (a == b)
-            return true;
-
-        std::error_code error;
-        return std::filesystem::equivalent (a.getFullPathName().toStdString(),
-                                            b.getFullPathName().toStdString(), error);
+        timespec now {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double> (now.tv_sec) + 1e-9 * static_cast<double> (now.tv_nsec);
     }
 
-    juce::String knownIds (const juce::AudioProcessor& processor)
+    // The file's length and the voice's cue, for the report of an output left as it was.
+    void describeExisting (const juce::File& file, OfflineRenderer::Outcome& outcome)
     {
-        juce::StringArray ids;
-        for (auto* parameter : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter))
-                ids.add (withId->paramID);
-        return ids.joinIntoString (", ");
+        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
+        if (reader == nullptr || ! (reader->sampleRate > 0.0))
+            return;
+        outcome.outputSeconds = static_cast<double> (reader->lengthInSamples) / reader->sampleRate;
+        if (reader->metadataValues.getValue ("NumCuePoints", "0").getIntValue() > 0)
+            outcome.voiceOffsetSeconds = static_cast<double> (reader->metadataValues.getValue ("Cue0Offset", "0").getLargeIntValue()) / reader->sampleRate;
     }
 
-    juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
+    juce::StringPairArray metadataFor (const juce::String& provenance, juce::int64 voiceOffset)
     {
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                if (ranged->paramID == id)
-                    return ranged;
-        return nullptr;
-    }
+        juce::StringPairArray metadata;
+        metadata.set (juce::WavAudioFormat::riffInfoSoftware, Provenance::software());
+        metadata.set (juce::WavAudioFormat::riffInfoComment2, provenance);
 
-    std::optional<double> parseNumber (const juce::String& text)
-    {
-        const auto utf8 = text.toStdString();
-        if (utf8.empty())
-            return std::nullopt;
-
-        char* end = nullptr;
-        const auto value = std::strtod (utf8.c_str(), &end);
-        if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
-            return std::nullopt;
-
-        return value;
-    }
-
-    bool takesWholeNumbers (const juce::RangedAudioParameter& parameter)
-    {
-        return dynamic_cast<const juce::AudioParameterChoice*> (&parameter) != nullptr
-            || dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr
-            || dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
-    }
-
-    juce::Result applySetting (juce::AudioProcessor& processor, const juce::String& id, const juce::String& text)
-    {
-        auto* parameter = findParameter (processor, id);
-        if (parameter == nullptr)
-            return juce::Result::fail ("Unknown parameter ID \"" + id + "\"; the IDs are " + knownIds (processor) + ".");
-
-        const auto& range = parameter->getNormalisableRange();
-        const auto lowest = juce::String (range.start);
-        const auto highest = juce::String (range.end);
-        const auto value = parseNumber (text);
-
-        if (! value.has_value())
-            return juce::Result::fail ("The value \"" + text + "\" for \"" + id + "\" is not a number.");
-
-        if (takesWholeNumbers (*parameter) && *value != std::floor (*value))
-            return juce::Result::fail ("The value " + text + " for \"" + id + "\" must be a whole number from "
-                                       + lowest + " to " + highest + ".");
-
-        if (*value < static_cast<double> (range.start) || *value > static_cast<double> (range.end))
-            return juce::Result::fail ("The value " + text + " for \"" + id + "\" is out of range; it takes "
-                                       + lowest + " to " + highest + ".");
-
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (static_cast<float> (*value)));
-        return juce::Result::ok();
-    }
-
-    // JUCE's float-to-integer writer scales by 2^(b-1) - 1 while its readers divide by 2^(b-1), so
-    // every pass through a fixed-point file would move loud samples by one step. Scaling by 2^(b-1)
-    // both ways makes a render at MIX 0 hand back exactly the samples it was given. Float output
-    // goes through unchanged.
-    class ExactWavWriter
-    {
-    public:
-        ExactWavWriter (juce::AudioFormatWriter& w, int channels, int blockSize)
-            : writer (w), samples (static_cast<size_t> (channels), std::vector<int> (static_cast<size_t> (blockSize) + 1))
-        {
-            for (auto& channel : samples)
-                pointers.push_back (channel.data());
-            pointers.push_back (nullptr);
-        }
-
-        bool write (const juce::AudioBuffer<float>& buffer, int start, int count)
-        {
-            if (writer.isFloatingPoint())
-                return writer.writeFromAudioSampleBuffer (buffer, start, count);
-
-            const auto bits = writer.getBitsPerSample();
-            const auto fullScale = std::ldexp (1.0, bits - 1);
-            const auto highest = static_cast<long> (fullScale) - 1;
-            for (size_t ch = 0; ch < samples.size(); ++ch)
-            {
-                const auto* in = buffer.getReadPointer (static_cast<int> (ch), start);
-                for (int i = 0; i < count; ++i)
-                {
-                    const auto step = std::clamp (std::lrint (static_cast<double> (in[i]) * fullScale), -highest - 1, highest);
-                    samples[ch][static_cast<size_t> (i)] = static_cast<int> (step) * (1 << (32 - bits));  // left-justified 32-bit
-                }
-            }
-            return writer.write (pointers.data(), count);
-        }
-
-    private:
-        juce::AudioFormatWriter& writer;
-        std::vector<std::vector<int>> samples;
-        std::vector<const int*> pointers;
-    };
-
-    // A factory preset by its number, its full name or its title, ignoring case.
-    int factoryPresetIndex (const juce::String& wanted)
-    {
-        const auto& all = WRTXPresets::all();
-        if (wanted.containsOnly ("0123456789"))
-        {
-            const auto index = wanted.getIntValue();
-            return index >= 0 && index < static_cast<int> (all.size()) ? index : -1;
-        }
-        for (size_t i = 0; i < all.size(); ++i)
-        {
-            const juce::String name (all[i].name);
-            if (name.equalsIgnoreCase (wanted) || name.fromLastOccurrenceOf (" / ", false, false).equalsIgnoreCase (wanted))
-                return static_cast<int> (i);
-        }
-        return -1;
-    }
-
-    juce::Result applyPresets (juce::AudioProcessor& processor, const RenderRequest& request)
-    {
-        auto* wraithtone = dynamic_cast<WRTXProcessor*> (&processor);
-
-        if (request.factoryPreset.isNotEmpty())
-        {
-            const auto index = factoryPresetIndex (request.factoryPreset);
-            if (index < 0)
-                return juce::Result::fail ("There is no factory preset \"" + request.factoryPreset + "\"; give a name or a number from 0 to "
-                                           + juce::String (static_cast<int> (WRTXPresets::all().size()) - 1) + ".");
-            processor.setCurrentProgram (index);
-        }
-
-        if (request.presetFile != juce::File() && wraithtone != nullptr)
-            if (const auto outcome = WRTXPresetFile::load (*wraithtone, request.presetFile); ! outcome.ok)
-                return juce::Result::fail (outcome.message);
-
-        return juce::Result::ok();
-    }
-
-    bool frameIsSilent (const juce::AudioBuffer<float>& buffer, int index)
-    {
-        for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-            if (std::abs (buffer.getSample (ch, index)) >= OfflineRenderer::silenceThreshold)
-                return false;
-        return true;
+        // The cue point "voice" where the input's first sample lies. Position and sample offset
+        // both carry it: readers take one or the other.
+        const auto at = juce::String (voiceOffset);
+        metadata.set ("NumCuePoints", "1");
+        metadata.set ("Cue0Identifier", "1");
+        metadata.set ("Cue0Order", at);
+        metadata.set ("Cue0Offset", at);
+        metadata.set ("NumCueLabels", "1");
+        metadata.set ("CueLabel0Identifier", "1");
+        metadata.set ("CueLabel0Text", "voice");
+        return metadata;
     }
 } // namespace
 
-OfflineRenderer::OfflineRenderer (ProcessorFactory factory) : createProcessor (std::move (factory)) {}
-
-juce::Result OfflineRenderer::render (const RenderRequest& request, const ProgressCallback& progress, const WarningCallback& warn) const
+OfflineRenderer::OfflineRenderer (ProcessorFactory factory, const EffectSettings& effectSettings, const RenderOptions& renderOptions)
+    : createProcessor (std::move (factory)), settings (effectSettings), options (renderOptions)
 {
-    const auto& input = request.input;
-    const auto& output = request.output;
+}
+
+OfflineRenderer::~OfflineRenderer()
+{
+    if (processor != nullptr)
+        processor->releaseResources();
+}
+
+juce::int64 OfflineRenderer::leadInSamples (double rate, int latency) const
+{
+    if (! options.leadIn.automatic)
+        return static_cast<juce::int64> (std::llround (options.leadIn.seconds * rate));
+
+    // The swell's length at these settings: none when it is not heard (LIVE, bypassed, HAUNT off).
+    const auto haunt = settings.plain (WRTXParams::haunt);
+    if (latency <= 0 || haunt <= 0.0f || settings.plain (WRTXParams::live) > 0.5f || settings.plain (WRTXParams::bypass) > 0.5f)
+        return 0;
+    return wrtx::SwellVerb::swellLength (rate, { latency, juce::roundToInt (100.0f * haunt) });
+}
+
+bool OfflineRenderer::prepareProcessor (double rate, int channels, juce::String& error)
+{
+    if (processor != nullptr && (rate != preparedRate || channels != preparedChannels))
+    {
+        processor->releaseResources();
+        processor.reset();
+    }
+
+    if (processor == nullptr)
+    {
+        processor = createProcessor();
+        const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+
+        if (processor == nullptr || ! processor->setBusesLayout (layout))
+        {
+            processor.reset();
+            error = "The effect does not accept " + set.getDescription().toLowerCase() + " audio.";
+            return false;
+        }
+
+        settings.applyTo (*processor);
+        processor->setNonRealtime (true);
+        preparedRate = rate;
+        preparedChannels = channels;
+    }
+
+    processor->setRateAndBufferSizeDetails (rate, options.blockSize);
+    processor->prepareToPlay (rate, options.blockSize);
+    return true;
+}
+
+OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const juce::File& output, bool skipDone,
+                                                  const ProgressCallback& progress, const WarningCallback& warn)
+{
+    const auto cpuAtStart = threadCpuSeconds();
+    Outcome outcome;
+    const auto fail = [&outcome, cpuAtStart] (const juce::String& sentence)
+    {
+        outcome.status = Outcome::Status::failed;
+        outcome.reason = sentence;
+        outcome.cpuSeconds = threadCpuSeconds() - cpuAtStart;
+        return outcome;
+    };
 
     if (! input.existsAsFile())
-        return juce::Result::fail ("The input file " + quoted (input) + " does not exist.");
+        return fail ("The input file " + quoted (input) + " does not exist.");
 
-    if (sameFile (input, output))
-        return juce::Result::fail ("The output file must not be the input file; the renderer never overwrites its input.");
-
-    if (! output.getParentDirectory().isDirectory())
-        return juce::Result::fail ("The folder of the output file " + quoted (output) + " does not exist.");
+    juce::String error;
+    auto target = OutputTarget::prepare (output, OutputTarget::wav, input, error);
+    if (! target.has_value())
+        return fail (error);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -199,8 +139,8 @@ juce::Result OfflineRenderer::render (const RenderRequest& request, const Progre
     if (reader == nullptr)
     {
         if (! input.hasReadAccess())
-            return juce::Result::fail ("The input file " + quoted (input) + " cannot be read.");
-        return juce::Result::fail ("The input file " + quoted (input) + " is not a WAV or AIFF audio file.");
+            return fail ("The input file " + quoted (input) + " cannot be read.");
+        return fail ("The input file " + quoted (input) + " is not a WAV or AIFF audio file.");
     }
 
     const auto channels = static_cast<int> (reader->numChannels);
@@ -208,11 +148,10 @@ juce::Result OfflineRenderer::render (const RenderRequest& request, const Progre
     auto inputLength = reader->lengthInSamples;
 
     if (channels < 1 || channels > 2)
-        return juce::Result::fail ("The input file has " + juce::String (channels)
-                                   + " channels; only mono and stereo files can be rendered.");
+        return fail ("The input file has " + juce::String (channels) + " channels; only mono and stereo files can be rendered.");
 
     if (! (rate > 0.0) || inputLength <= 0)
-        return juce::Result::fail ("The input file " + quoted (input) + " holds no audio.");
+        return fail ("The input file " + quoted (input) + " holds no audio.");
 
     // A file cut short renders what it holds, as the usual audio tools do with a recording that
     // stopped early: the audio is the user's, and silence in place of the missing part would
@@ -222,54 +161,54 @@ juce::Result OfflineRenderer::render (const RenderRequest& request, const Progre
     {
         const auto seconds = [rate] (juce::int64 frames) { return juce::String (static_cast<double> (frames) / rate, 1) + " s"; };
         if (present <= 0)
-            return juce::Result::fail ("The input file " + quoted (input) + " is cut short: its header promises "
-                                       + seconds (inputLength) + " of audio, but none of it is there.");
+            return fail ("The input file " + quoted (input) + " is cut short: its header promises " + seconds (inputLength)
+                         + " of audio, but none of it is there.");
         if (warn)
             warn ("The input file " + quoted (input) + " is cut short: its header promises " + seconds (inputLength) + " of audio, "
                   + seconds (present) + " are there; rendering those " + seconds (present) + ".");
         inputLength = present;
     }
+    outcome.inputSeconds = static_cast<double> (inputLength) / rate;
 
     auto bits = 24;
-    switch (request.sampleFormat)
+    switch (options.sampleFormat)
     {
-        case RenderRequest::SampleFormat::likeInput: bits = reader->usesFloatingPointData ? 32 : 24; break;
-        case RenderRequest::SampleFormat::fixed16:   bits = 16; break;
-        case RenderRequest::SampleFormat::fixed24:   bits = 24; break;
-        case RenderRequest::SampleFormat::float32:   bits = 32; break;
+        case RenderOptions::SampleFormat::likeInput: bits = reader->usesFloatingPointData ? 32 : 24; break;
+        case RenderOptions::SampleFormat::fixed16:   bits = 16; break;
+        case RenderOptions::SampleFormat::fixed24:   bits = 24; break;
+        case RenderOptions::SampleFormat::float32:   bits = 32; break;
     }
 
-    auto processor = createProcessor();
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
+    const auto digest = Provenance::digestOf (input);
+    if (digest.isEmpty())
+        return fail ("The input file " + quoted (input) + " cannot be read.");
 
-    if (processor == nullptr || ! processor->setBusesLayout (layout))
-        return juce::Result::fail ("The effect does not accept " + set.getDescription().toLowerCase() + " audio.");
+    if (! prepareProcessor (rate, channels, error))
+        return fail (error);
 
-    if (auto applied = applyPresets (*processor, request); applied.failed())
-        return applied;
+    const auto block = options.blockSize;
+    const auto latency = static_cast<juce::int64> (processor->getLatencySamples());
+    const auto leadIn = leadInSamples (rate, static_cast<int> (latency));
+    const auto provenance = Provenance::describe (settings, options, bits, static_cast<double> (leadIn) / rate, digest);
+    outcome.voiceOffsetSeconds = static_cast<double> (leadIn) / rate;
 
-    for (const auto& [id, value] : request.settings)
-        if (auto applied = applySetting (*processor, id, value); applied.failed())
-            return applied;
+    if (skipDone && ! target->isStream() && Provenance::readFrom (target->destination()) == provenance)
+    {
+        processor->releaseResources();
+        target->discard();
+        outcome.status = Outcome::Status::skipped;
+        outcome.reason = "already rendered from this input with these settings";
+        describeExisting (target->destination(), outcome);
+        outcome.cpuSeconds = threadCpuSeconds() - cpuAtStart;
+        return outcome;
+    }
 
-    const auto block = request.blockSize;
-    processor->setNonRealtime (true);
-    processor->setRateAndBufferSizeDetails (rate, block);
-    processor->prepareToPlay (rate, block);
-
-    const auto latency = static_cast<int64_t> (processor->getLatencySamples());
-    const auto longestTail = static_cast<int64_t> (std::ceil (processor->getTailLengthSeconds() * rate));
-    const auto silenceNeeded = static_cast<int64_t> (std::ceil (silenceSeconds * rate));
-
-    juce::TemporaryFile temporary (output);
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (stream->openedOk())
-            writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), rate, static_cast<unsigned int> (channels), bits, {}, 0));
+        auto stream = std::make_unique<juce::FileOutputStream> (target->scratch());
+        if (stream->openedOk() && stream->setPosition (0) && stream->truncate().wasOk())
+            writer.reset (juce::WavAudioFormat().createWriterFor (stream.get(), rate, static_cast<unsigned int> (channels), bits,
+                                                                  metadataFor (provenance, leadIn), 0));
         if (writer != nullptr)
             stream.release();
     }
@@ -277,82 +216,54 @@ juce::Result OfflineRenderer::render (const RenderRequest& request, const Progre
     if (writer == nullptr)
     {
         processor->releaseResources();
-        return juce::Result::fail ("The output file " + quoted (output) + " cannot be written.");
+        return fail ("The output file " + quoted (output) + " cannot be written.");
     }
 
+    const auto longestTail = static_cast<juce::int64> (std::ceil (processor->getTailLengthSeconds() * rate));
     ExactWavWriter exactWriter (*writer, channels, block);
+    OutputAssembler assembler (exactWriter, channels, rate, leadIn + inputLength, options.tail, longestTail, block);
+
     juce::AudioBuffer<float> buffer (channels, block);
     juce::MidiBuffer midi;
-    int64_t consumed = 0;       // input samples fed to the processor
-    int64_t toSkip = latency;   // output samples that precede the first input sample
-    int64_t written = 0;        // output samples written, aligned to the input
-    int64_t quietRun = 0;       // trailing samples below the silence threshold
-    auto writeFailed = false;
+    juce::int64 fed = 0;            // samples fed to the processor: the lead-in's silence, the input, silence
+    juce::int64 toSkip = latency;   // output samples that precede the file's first sample
+    const auto feedBeforeTail = static_cast<double> (leadIn + inputLength + latency);
 
     for (;;)
     {
         buffer.clear();
-        const auto fromInput = static_cast<int> (std::clamp<int64_t> (inputLength - consumed, 0, block));
-        if (fromInput > 0)
-            reader->read (&buffer, 0, fromInput, consumed, true, channels > 1);
-        consumed += block;
+        const auto from = fed - leadIn;  // the input's sample at the block's start
+        const auto first = std::clamp<juce::int64> (-from, 0, block);
+        const auto last = std::clamp<juce::int64> (inputLength - from, 0, block);
+        if (last > first)
+            reader->read (&buffer, static_cast<int> (first), static_cast<int> (last - first), from + first, true, channels > 1);
+        fed += block;
 
         processor->processBlock (buffer, midi);
 
-        auto start = 0;
-        if (toSkip > 0)
-        {
-            start = static_cast<int> (std::min<int64_t> (toSkip, block));
-            toSkip -= start;
-        }
-
-        auto count = block - start;
-        auto finished = false;
-
-        if (count > 0 && written + count > inputLength)
-        {
-            // Past the end of the input: keep going while the tail still sounds.
-            const auto inputPart = static_cast<int> (std::max<int64_t> (0, inputLength - written));
-            const auto tailSoFar = std::max<int64_t> (0, written - inputLength);
-            auto tailPart = count - inputPart;
-
-            for (int i = 0; i < tailPart; ++i)
-            {
-                quietRun = frameIsSilent (buffer, start + inputPart + i) ? quietRun + 1 : 0;
-                if (quietRun >= silenceNeeded || tailSoFar + i + 1 >= longestTail)
-                {
-                    tailPart = i + 1;
-                    finished = true;
-                    break;
-                }
-            }
-            count = inputPart + tailPart;
-        }
-
-        if (count > 0)
-        {
-            writeFailed = writeFailed || ! exactWriter.write (buffer, start, count);
-            written += count;
-        }
+        const auto start = static_cast<int> (std::min<juce::int64> (toSkip, block));
+        toSkip -= start;
 
         if (progress)
-            progress (std::min (1.0, static_cast<double> (consumed) / static_cast<double> (inputLength + latency)));
+            progress (std::min (1.0, static_cast<double> (fed) / feedBeforeTail));
 
-        if (finished || writeFailed)
+        if (! assembler.add (buffer, start, block - start))
             break;
     }
 
     processor->releaseResources();
-    writeFailed = writeFailed || ! writer->flush();
+    auto written = assembler.finish();
+    written = writer->flush() && written;
     writer.reset();
 
-    if (writeFailed || ! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("The output file " + quoted (output) + " cannot be written.");
+    if (! written)
+        return fail ("The output file " + quoted (output) + " cannot be written.");
 
-    if (request.savePreset != juce::File())
-        if (auto* wraithtone = dynamic_cast<WRTXProcessor*> (processor.get()))
-            if (const auto saved = WRTXPresetFile::save (*wraithtone, request.savePreset); ! saved.ok)
-                return juce::Result::fail (saved.message);
+    if (const auto committed = target->commit(); committed.failed())
+        return fail (committed.getErrorMessage());
 
-    return juce::Result::ok();
+    outcome.status = Outcome::Status::rendered;
+    outcome.outputSeconds = static_cast<double> (assembler.length()) / rate;
+    outcome.cpuSeconds = threadCpuSeconds() - cpuAtStart;
+    return outcome;
 }

@@ -1,16 +1,20 @@
 #pragma once
 
-#include "tools/render/RenderRequest.h"
+#include "tools/render/EffectSettings.h"
+#include "tools/render/RenderOptions.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 #include <memory>
 
-/** Renders a WAV file through a plug-in processor the way a host bounces offline: aligned to the
-    reported latency, with the tail rendered until it dies away, written atomically as a WAV of
-    24-bit samples, or 32-bit float ones for a float input. */
+/** Renders audio files through the plug-in's processor the way a host bounces offline: aligned
+    to the reported latency, after the lead-in, with the tail by its rule, into a WAV of 24-bit
+    samples (32-bit float for a float input) that records what made it.
+
+    One renderer belongs to one thread. It keeps its processor prepared from file to file while
+    the rate and the channel count stay the same, preparing it again in between, which makes it
+    sound exactly like a new one. */
 class OfflineRenderer
 {
 public:
@@ -18,19 +22,42 @@ public:
     using ProgressCallback = std::function<void (double fractionDone)>;
     using WarningCallback = std::function<void (const juce::String& sentence)>;
 
-    explicit OfflineRenderer (ProcessorFactory factory);
+    OfflineRenderer (ProcessorFactory factory, const EffectSettings& settings, const RenderOptions& options);
+    ~OfflineRenderer();
 
-    /** On failure the result holds one sentence and no output file has been written. A render
-        that goes ahead despite a fault in its input tells `warn` in one sentence. */
-    juce::Result render (const RenderRequest& request, const ProgressCallback& progress = {},
-                         const WarningCallback& warn = {}) const;
+    struct Outcome
+    {
+        enum class Status
+        {
+            rendered,
+            skipped,   // the output was made from the same input with the same settings already
+            failed
+        };
+        Status status = Status::failed;
+        juce::String reason;            // one sentence, for a failure or a skip
+        double inputSeconds = -1.0;     // negative where unknown
+        double outputSeconds = -1.0;
+        double voiceOffsetSeconds = -1.0;
+        double cpuSeconds = 0.0;
+    };
 
-    /** Output quieter than this counts as silence when rendering the tail. */
-    static constexpr float silenceThreshold = 3.1622776e-5f; // -90 dBFS
+    /** Renders `input` into `output`. With `skipDone`, an output whose recorded settings and input
+        match is left as it is. On failure nothing of the output is made. A render that goes ahead
+        despite a fault in its input tells `warn` in one sentence. */
+    Outcome render (const juce::File& input, const juce::File& output, bool skipDone = false, const ProgressCallback& progress = {},
+                    const WarningCallback& warn = {});
 
-    /** How long the output must stay silent before the tail ends. */
-    static constexpr double silenceSeconds = 0.5;
+    /** The lead-in for a rate and latency at these settings, in samples. */
+    juce::int64 leadInSamples (double sampleRate, int latency) const;
 
 private:
+    bool prepareProcessor (double sampleRate, int channels, juce::String& error);
+
     ProcessorFactory createProcessor;
+    const EffectSettings& settings;
+    const RenderOptions options;
+
+    std::unique_ptr<juce::AudioProcessor> processor;
+    double preparedRate = 0.0;
+    int preparedChannels = 0;
 };

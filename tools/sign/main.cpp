@@ -5,6 +5,7 @@
 // Signing refuses a secret key file that others can read, and checks the result the way the
 // plug-in will, so that a list the plug-in would refuse is never written.
 
+#include "tools/common/ToolInfo.h"
 #include "tools/sign/ManifestSigner.h"
 #include "update/ManifestReader.h"
 
@@ -37,6 +38,17 @@ namespace
 
 int main (int argc, char** argv)
 {
+    const ToolInfo info { "wraithtone-sign-manifest",
+                          "usage: wraithtone-sign-manifest keygen SECRET_KEY_FILE\n"
+                          "       wraithtone-sign-manifest public SECRET_KEY_FILE\n"
+                          "       wraithtone-sign-manifest sign SECRET_KEY_FILE PAYLOAD.json MANIFEST.json",
+                          "The maker's signing tool for the update list. keygen makes a key pair and prints the public\n"
+                          "key as the plug-in's constant; public prints the public key of a secret key; sign writes the\n"
+                          "payload as a signed list, after opening it the way the plug-in will. A secret key file that\n"
+                          "anyone but its owner can read is refused." };
+    if (const auto answered = info.answer (argc, argv); answered >= 0)
+        return answered;
+
     if (argc < 3)
         return usage();
     const juce::String command (argv[1]);
