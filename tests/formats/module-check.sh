@@ -35,27 +35,9 @@ integers="$(grep -nE '(lv2:(default|minimum|maximum)|rdf:value)[[:space:]]+-?[0-
 type_points="$(awk '/^plug:type$/,/ \.$/' "$ttl" | grep -oE 'rdf:value [0-9.]+' | tr '\n' ' ')"
 [[ "$type_points" == "rdf:value 0.0 rdf:value 1.0 rdf:value 2.0 rdf:value 3.0 " ]] || fail "Type's scale points: $type_points"
 
-# The LV2 schemas' own validator. What it still reports comes from the framework's generator and
-# is listed here with the reason; anything else fails.
+# The LV2 schemas' own validator, against the specifications only.
 if command -v sord_validate >/dev/null && [[ -d /usr/lib/lv2/core.lv2 ]]; then
-    report="$(sord_validate $(find /usr/lib/lv2 -name '*.ttl') "$lv2_bundle"/*.ttl 2>&1 || true)"
-    known=(
-        # Host programs are written as properties "plug:Program" the generator never declares.
-        "Use of undefined property"
-        "Program> has no label"
-        # Enumeration and toggle hints are port properties, given here to parameters, which hosts read.
-        "Subject not in domain <http://lv2plug.in/ns/lv2core#Port>"
-        # The generator's doap:maintainer, doap:release and UI extension-data lines.
-        "Subject not in domain <http://usefulinc.com/ns/doap#Project>"
-        "Object not in range <http://lv2plug.in/ns/lv2core#ExtensionData>"
-        "Object not in range <http://lv2plug.in/ns/lv2core#Feature>"
-    )
-    while read -r line; do
-        listed=0
-        for reason in "${known[@]}"; do [[ "$line" == *"$reason"* ]] && listed=1; done
-        ((listed)) || fail "sord_validate: $line"
-    done < <(grep '^error:' <<<"$report" || true)
-    grep -qiE 'float|decimal|integer|literal' <<<"$(grep '^error:' <<<"$report" || true)" && fail "sord_validate reports literal types"
+    "$(dirname "$0")/lv2-data-check.sh" "$lv2_bundle" || fail "the LV2 data does not validate"
 fi
 
 exit $status
