@@ -52,6 +52,19 @@ foreach(format VST3 LV2)
     endif()
 endforeach()
 
+# Hosts reach the LV2 through our entry point (formats/lv2/Lv2Entry.cpp), which hands on the
+# framework's descriptor and makes instances from the host's features read tolerantly: the
+# framework's wrapper is compiled with its lv2_descriptor renamed, so that ours takes the name the
+# bundle exports. (The same source is compiled, empty, into the other formats.)
+get_target_property(wrtx_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+set_source_files_properties("${wrtx_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
+    TARGET_DIRECTORY WraithtoneEffect_LV2
+    PROPERTIES COMPILE_DEFINITIONS "lv2_descriptor=juceLv2Descriptor")
+target_sources(WraithtoneEffect_LV2 PRIVATE
+    "${PROJECT_SOURCE_DIR}/formats/lv2/Lv2Entry.cpp"
+    "${PROJECT_SOURCE_DIR}/formats/lv2/Lv2TolerantFeatures.cpp")
+target_include_directories(WraithtoneEffect_LV2 PRIVATE "${PROJECT_SOURCE_DIR}")
+
 # The framework writes integer bounds where LV2 wants floats, and normalised scale points for a
 # parameter whose range is not 0..1; our step after its own mends and checks dsp.ttl.
 add_dependencies(WraithtoneEffect_LV2 wraithtone-lv2-ttl)
