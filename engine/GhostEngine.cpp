@@ -41,10 +41,11 @@ void GhostEngine::prepare (double rate, int block, int numChannels, const GhostS
     // stages' preparation once the voice's delay (which the swell's length needs) is known.
     const auto knownLatency = wrtx::PitchVoice::latencyAfterPrepare (sampleRate);
     std::jthread warming;  // joined on every way out, also when a stage below throws
+    // Rendering offline, the output must not depend on what was rendered before: a new voice.
     if (knownLatency.has_value())
-        warming = std::jthread ([this] { pitch.prepare (sampleRate, maxBlock); });
+        warming = std::jthread ([this] { pitch.prepare (sampleRate, maxBlock, offline); });
     else
-        pitch.prepare (sampleRate, maxBlock);
+        pitch.prepare (sampleRate, maxBlock, offline);
     const auto voiceLatency = knownLatency.has_value() ? *knownLatency : pitch.latency();
 
     breath.prepare (sampleRate, maxBlock);

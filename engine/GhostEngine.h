@@ -51,8 +51,13 @@ public:
     /** 2 s at the rate, rounded half away from zero, or the cap when it is positive and smaller. */
     static int latencyFor (double sampleRate, int cap) noexcept;
 
-    /** With the host rendering offline, a changed swell is made within the block that asks for it. */
-    void setOffline (bool offline) noexcept { swell.setOffline (offline); }
+    /** With the host rendering offline, a changed swell is made within the block that asks for it,
+        and prepare starts from a new pitch voice (a bounce never depends on what played before). */
+    void setOffline (bool isOffline) noexcept
+    {
+        offline = isOffline;
+        swell.setOffline (isOffline);
+    }
 
     double getSampleRate() const noexcept { return sampleRate; }
     int getChannels() const noexcept { return channels; }
@@ -101,6 +106,7 @@ private:
     int totalLatency = 96000;
 
     bool prepared = false;
+    bool offline = false;
     bool started = false;
     bool live = false;
     bool liveSwitchPending = false;

@@ -32,13 +32,14 @@ PitchVoice::PitchVoice (LinearSmoother& semitoneSmoother, LinearSmoother& wobble
 
 PitchVoice::~PitchVoice() = default;
 
-void PitchVoice::prepare (double rate, int maxBlock)
+void PitchVoice::prepare (double rate, int maxBlock, bool newVoice)
 {
     sampleRate = rate;
 
     // A host preparing again at the same rate (a new block size, a restart) finds the voice built
-    // and warmed already.
-    if (voice.isPreparedFor (sampleRate, 1, false))
+    // and warmed already. The library's reset keeps traces of the audio it shifted, though, which
+    // an offline render must not inherit from the one before it.
+    if (! newVoice && voice.isPreparedFor (sampleRate, 1, false))
         voice.reset();
     else
         voice.prepare (sampleRate, 1, false);

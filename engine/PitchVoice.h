@@ -29,8 +29,10 @@ public:
     ~PitchVoice();
 
     /** Allocates and runs the Rubber Band voice over its range of ratios: tens of milliseconds,
-        which the engine spends on another thread while it prepares the other stages. */
-    void prepare (double sampleRate, int maxBlock);
+        which the engine spends on another thread while it prepares the other stages. Prepared
+        again at its rate, it only resets the voice it has, unless asked for a new one (which
+        sounds exactly like a new engine's: the reset keeps traces of the audio shifted before). */
+    void prepare (double sampleRate, int maxBlock, bool newVoice = false);
 
     /** The latency prepare will give, when the voice's delay is known for the rate already. */
     static std::optional<int> latencyAfterPrepare (double sampleRate) { return RbVoice::knownDelay (sampleRate, 1, false); }

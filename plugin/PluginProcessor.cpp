@@ -111,6 +111,7 @@ void WRTXProcessor::prepareToPlay (double rate, int maximumBlockSize)
     engine.latencyCap = std::max (0, latencyCap.load());
 
     const auto outputs = getTotalNumOutputChannels();
+    engine.setOffline (isNonRealtime());
     engine.prepare (rate, maximumBlockSize, outputs < 2 ? 1 : outputs, readSettings());
     reportLatency();
 }

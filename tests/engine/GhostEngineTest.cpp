@@ -3,6 +3,7 @@
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <limits>
@@ -61,6 +62,19 @@ namespace
                 buffer.setSample (ch, i, x);
         }
         return buffer;
+    }
+
+    // The bundled voice (48 kHz, mono): a real voice, which leaves the library traces that
+    // synthetic signals do not.
+    juce::AudioBuffer<float> bundledVoice()
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (juce::File (WRTX_VOICE_SAMPLE)));
+        juce::AudioBuffer<float> voice (1, reader != nullptr ? static_cast<int> (reader->lengthInSamples) : 0);
+        if (reader != nullptr)
+            reader->read (&voice, 0, voice.getNumSamples(), 0, true, false);
+        return voice;
     }
 
     // One engine prepared per rate and layout for the whole program: preparing measures the pitch
@@ -541,24 +555,42 @@ TEST (GhostEngine, SwitchingLiveOnAndOffDoesNotClick)
     EXPECT_LT (largestBend (out, rate, 4.9, 5.3), 3.0f * settled) << "out of live mode";
 }
 
-TEST (GhostEngine, PreparedAgainAtItsRateItSoundsLikeANewEngine)
+TEST (GhostEngine, PreparedAgainOfflineItSoundsExactlyLikeANewEngine)
 {
-    // The second prepare keeps the warmed pitch voice and only resets it.
+    // Prepared again at its rate, an engine keeps its warmed pitch voice and only resets it; but
+    // the library's reset keeps traces of the voice it shifted, so offline, where a render must
+    // not depend on the one before, it takes a new one. Two lines of the bundled voice, one after
+    // the other, as a batch renders them: a real voice leaves traces that made the second line
+    // come out differently (by -80 dB) where synthetic signals left none.
     constexpr double rate = 48000.0;
-    GhostEngine used, fresh;
-    used.prepare (rate, 512, 2, {});
-    runThrough (used, phrases (2, 6000, rate, 3), 512);
-    used.prepare (rate, 256, 2, {});
-    fresh.prepare (rate, 256, 2, {});
+    const auto voice = bundledVoice();
+    ASSERT_EQ (voice.getNumSamples(), 256368);
+    const auto line = [&voice] (int start, int length)
+    {
+        juce::AudioBuffer<float> buffer (1, length + 3 * 48000);
+        buffer.clear();
+        buffer.copyFrom (0, 0, voice, 0, start, length);
+        return buffer;
+    };
+    GhostSettings settings;
+    settings.haunt = 0.0f;
+    settings.space = 0.0f;
 
-    // Longer than the 2 s latency, so that the voice comes out.
-    const auto signal = phrases (2, static_cast<int> (2.5 * rate), rate, 4);
-    const auto fromUsed = runThrough (used, signal, 256);
-    const auto fromFresh = runThrough (fresh, signal, 256);
+    GhostEngine used, fresh;
+    used.setOffline (true);
+    fresh.setOffline (true);
+    used.prepare (rate, 512, 1, settings);
+    runThrough (used, line (152217, 58157), 512, settings);
+    used.reset();  // as a host releases it
+    used.prepare (rate, 512, 1, settings);
+    fresh.prepare (rate, 512, 1, settings);
+
+    const auto second = line (54697, 56356);
+    const auto fromUsed = runThrough (used, second, 512, settings);
+    const auto fromFresh = runThrough (fresh, second, 512, settings);
     ASSERT_GT (fromFresh.getMagnitude (0, fromFresh.getNumSamples()), 0.01f);
-    for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < fromFresh.getNumSamples(); ++i)
-            ASSERT_EQ (fromUsed.getSample (ch, i), fromFresh.getSample (ch, i)) << "channel " << ch << " sample " << i;
+    for (int i = 0; i < fromFresh.getNumSamples(); ++i)
+        ASSERT_EQ (fromUsed.getSample (0, i), fromFresh.getSample (0, i)) << "sample " << i;
 }
 
 TEST (GhostEngine, PreparedAgainAtEveryRateUpAndDownItKeepsRunning)

@@ -45,7 +45,7 @@ void ProgressDisplay::clearBar()
     barShown = false;
 }
 
-void ProgressDisplay::drawBar (const juce::String& current, double fraction)
+void ProgressDisplay::drawBar (const juce::String& name, double fraction)
 {
     constexpr int width = 24;
     const auto filesDone = static_cast<double> (done) + std::clamp (fraction, 0.0, 1.0);
@@ -58,7 +58,7 @@ void ProgressDisplay::drawBar (const juce::String& current, double fraction)
         line << done << "/" << total << "  ";
     else
         line << static_cast<int> (share * 100.0) << " %  ";
-    line << shortened (current, 40);
+    line << shortened (name, 40);
 
     const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
     if (filesDone > 0.0 && share < 1.0)
@@ -74,7 +74,8 @@ void ProgressDisplay::started (const juce::String& name)
     if (style != Style::bar)
         return;
     const std::lock_guard guard (lock);
-    drawBar (name, 0.0);
+    current = name;
+    drawBar (current, 0.0);
 }
 
 void ProgressDisplay::advanced (const juce::String& name, double fraction)
@@ -110,7 +111,7 @@ void ProgressDisplay::finished (const juce::String& name, const juce::String& ou
         clearBar();
         std::fprintf (out, "%s\n", describe (name, outputName, outcome).toRawUTF8());
     }
-    drawBar (name, 0.0);
+    drawBar (current, 0.0);
 }
 
 void ProgressDisplay::say (const juce::String& sentence)
@@ -121,7 +122,7 @@ void ProgressDisplay::say (const juce::String& sentence)
     std::fprintf (out, "%s\n", sentence.toRawUTF8());
     std::fflush (out);
     if (wasShown)
-        drawBar ({}, 0.0);
+        drawBar (current, 0.0);
 }
 
 void ProgressDisplay::close()

@@ -44,7 +44,7 @@ public:
     static juce::String describe (const juce::String& name, const juce::String& outputName, const OfflineRenderer::Outcome& outcome);
 
 private:
-    void drawBar (const juce::String& current, double fraction);
+    void drawBar (const juce::String& name, double fraction);
     void clearBar();
 
     const Style style;
@@ -52,6 +52,7 @@ private:
     std::FILE* const out;
     std::mutex lock;
     int done = 0;
+    juce::String current;  // the file last started
     bool barShown = false;
     int lastPercent = -1;
     const std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now();
