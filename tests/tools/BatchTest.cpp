@@ -147,6 +147,19 @@ TEST_F (BatchTest, AListOfFilesIsABatchMirroredFromTheirCommonFolder)
     EXPECT_EQ (filesBelow ("out"), juce::StringArray ({ "extra/four.wav", "lines/a/one.wav", "lines/b/c/three.wav" }));
 }
 
+TEST_F (BatchTest, AnOutputFolderInsideTheInputIsNeverTakenForInput)
+{
+    writeLine ("lines/one.wav", 1, 48000.0, 0.2, 1);
+    writeLine ("lines/a/two.wav", 1, 48000.0, 0.2, 2);
+    const juce::StringArray arguments { "--batch", path ("lines"), path ("lines/rendered"), "--tail", "0.1", "--quiet" };
+
+    ASSERT_EQ (render (arguments).exitCode, 0);
+    const auto second = render ({ "--batch", path ("lines"), path ("lines/rendered"), "--tail", "0.1" });
+    EXPECT_EQ (second.exitCode, 0);
+    EXPECT_TRUE (second.stdErr.contains ("Rendered 0, skipped 2, failed 0 of 2 files")) << second.stdErr;
+    EXPECT_EQ (filesBelow ("lines"), juce::StringArray ({ "a/two.wav", "one.wav", "rendered/a/two.wav", "rendered/one.wav" }));
+}
+
 TEST_F (BatchTest, AnInterruptedBatchLeavesNoPartialFileAndTheNextRunRendersOnlyTheRest)
 {
     for (int i = 0; i < 6; ++i)

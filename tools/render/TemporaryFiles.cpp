@@ -2,10 +2,13 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <random>
 #include <unistd.h>
 
 namespace
@@ -71,19 +74,29 @@ void TemporaryFiles::removeOnInterruption()
 
 juce::File TemporaryFiles::create (const juce::File& folder, const juce::String& stem)
 {
-    auto pattern = folder.getChildFile ("." + stem + ".XXXXXX.part").getFullPathName().toStdString();
-    const auto descriptor = ::mkstemps (pattern.data(), 5);
-    if (descriptor < 0)
-        return {};
-    ::close (descriptor);
-
-    const juce::File file (juce::String::fromUTF8 (pattern.c_str()));
-    if (! remember (file))
+    // The name is on the list before the file exists: a signal between the two finds nothing to
+    // remove, never a file it does not know.
+    thread_local std::mt19937_64 random { std::random_device {}() };
+    for (int attempt = 0; attempt < 16; ++attempt)
     {
-        file.deleteFile();
-        return {};
+        const auto name = "." + stem + "." + juce::String::toHexString (static_cast<juce::int64> (random())) + ".part";
+        const auto file = folder.getChildFile (name);
+        if (! remember (file))
+            return {};
+
+        const auto descriptor = ::open (file.getFullPathName().toRawUTF8(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        if (descriptor >= 0)
+        {
+            ::close (descriptor);
+            return file;
+        }
+
+        const auto taken = errno == EEXIST;
+        forget (file);
+        if (! taken)
+            return {};
     }
-    return file;
+    return {};
 }
 
 void TemporaryFiles::forget (const juce::File& file)

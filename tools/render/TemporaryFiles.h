@@ -10,8 +10,8 @@ struct TemporaryFiles
     /** Installs the handlers; once, before the first file is created. */
     static void removeOnInterruption();
 
-    /** A new, empty file beside `target` (or in `folder`), named so that no pattern for audio
-        files matches it: a leading dot and ".part". Registered until forget() or remove(). */
+    /** A new, empty file in `folder`, named so that no pattern for audio files matches it: a
+        leading dot and ".part". On the list until forget() or remove(). */
     static juce::File create (const juce::File& folder, const juce::String& stem);
 
     static void forget (const juce::File& file);

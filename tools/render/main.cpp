@@ -64,7 +64,10 @@ namespace
             if (const auto saved = settings.saveAsPreset (command.options.savePreset); saved.failed())
                 return failWith (saved.getErrorMessage());
 
-        progress.finished (command.input.getFullPathName(), command.output.getFullPathName(), outcome);
+        // The closing line, on a terminal in place of the bar.
+        if (! command.quiet)
+            std::fprintf (stderr, "%s\n",
+                          ProgressDisplay::describe (command.input.getFullPathName(), command.output.getFullPathName(), outcome).toRawUTF8());
         return 0;
     }
 
