@@ -5,6 +5,8 @@
 #include "plugin/PluginProcessor.h"
 #include "presets/PresetFile.h"
 
+#include <filesystem>
+
 namespace
 {
     bool writeManifestSeeds (const juce::File& folder)
@@ -33,7 +35,12 @@ int main (int argc, char** argv)
 
     const juce::ScopedJuceInitialiser_GUI juceRunning;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    folder.createDirectory();
+    // The three seed writers run at once and share the corpus folder above theirs: whichever
+    // makes it second must take it as made (the framework's createDirectory fails then).
+    std::error_code ignored;
+    std::filesystem::create_directories (folder.getFullPathName().toStdString(), ignored);
+    if (! folder.isDirectory())
+        return 1;
     const juce::String which (argv[2]);
     if (which == "ManifestFuzzer")
         return writeManifestSeeds (folder) ? 0 : 1;

@@ -406,20 +406,22 @@ TEST_F (RendererTest, TheTailEndsByItsRuleWithoutAClick)
 TEST_F (RendererTest, TheBlockSizeLeavesTheRenderAlone)
 {
     // DRIFT's wobble, and the whole tail, which ends wherever the output first stays quiet: a
-    // sound that changed with the host's block size made the file longer or shorter.
-    writeWav (file ("line.wav"), spokenLine (1, 48000.0, 0.5, 5), 48000.0);
-    ASSERT_EQ (render ({ path ("line.wav"), path ("512.wav"), "--set", "drift=0.7", "--bits", "32f" }).exitCode, 0);
-    const auto reference = readWav (file ("512.wav"));
+    // sound that changed with the host's block size made the file longer or shorter (by 0.44 s
+    // at blocks of 441 against 512). The engine's tests try more block sizes.
+    writeWav (file ("line.wav"), spokenLine (1, 48000.0, 0.4, 5), 48000.0);
+    const juce::StringArray settings { "--set", "drift=0.7", "--set", "space=0.2", "--bits", "32f" };
+    auto arguments = settings;
+    arguments.insert (0, path ("line.wav"));
+    arguments.insert (1, path ("512.wav"));
+    ASSERT_EQ (render (arguments).exitCode, 0);
+    arguments.set (1, path ("441.wav"));
+    arguments.addArray ({ "--block", "441" });
+    ASSERT_EQ (render (arguments).exitCode, 0);
 
-    for (const auto* block : { "441", "999" })
-    {
-        SCOPED_TRACE (block);
-        ASSERT_EQ (render ({ path ("line.wav"), path ("other.wav"), "--set", "drift=0.7", "--bits", "32f", "--block", block }).exitCode, 0);
-        const auto other = readWav (file ("other.wav"));
-        ASSERT_EQ (other.length(), reference.length());
-        for (int i = 0; i < other.length(); ++i)
-            ASSERT_NEAR (other.samples.getSample (0, i), reference.samples.getSample (0, i), 1e-5f) << i;
-    }
+    const auto reference = readWav (file ("512.wav")), other = readWav (file ("441.wav"));
+    ASSERT_EQ (other.length(), reference.length());
+    for (int i = 0; i < other.length(); ++i)
+        ASSERT_NEAR (other.samples.getSample (0, i), reference.samples.getSample (0, i), 1e-5f) << i;
 }
 
 TEST_F (RendererTest, TheFileRecordsWhatMadeItAndShowsItBack)

@@ -2,6 +2,7 @@
 
 #include "dsp/SwellVerb.h"
 #include "plugin/Parameters.h"
+#include "plugin/PluginProcessor.h"
 #include "tools/render/AudioFileExtent.h"
 #include "tools/render/ExactWavWriter.h"
 #include "tools/render/OutputAssembler.h"
@@ -183,18 +184,14 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
     if (digest.isEmpty())
         return fail ("The input file " + quoted (input) + " cannot be read.");
 
-    if (! prepareProcessor (rate, channels, error))
-        return fail (error);
-
-    const auto block = options.blockSize;
-    const auto latency = static_cast<juce::int64> (processor->getLatencySamples());
-    const auto leadIn = leadInSamples (rate, static_cast<int> (latency));
-    const auto provenance = Provenance::describe (settings, options, bits, static_cast<double> (leadIn) / rate, digest);
-    outcome.voiceOffsetSeconds = static_cast<double> (leadIn) / rate;
+    // What the file would record, known before anything is prepared: a file already made so is
+    // left as it is at the cost of reading two headers and hashing its input.
+    auto latency = static_cast<juce::int64> (WRTXProcessor::latencyFor (rate, 0, settings.plain (WRTXParams::live) > 0.5f));
+    auto leadIn = leadInSamples (rate, static_cast<int> (latency));
+    auto provenance = Provenance::describe (settings, options, bits, static_cast<double> (leadIn) / rate, digest);
 
     if (skipDone && ! target->isStream() && Provenance::readFrom (target->destination()) == provenance)
     {
-        processor->releaseResources();
         target->discard();
         outcome.status = Outcome::Status::skipped;
         outcome.reason = "already rendered from this input with these settings";
@@ -202,6 +199,19 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
         outcome.cpuSeconds = threadCpuSeconds() - cpuAtStart;
         return outcome;
     }
+
+    if (! prepareProcessor (rate, channels, error))
+        return fail (error);
+
+    // The processor has the last word on its latency.
+    if (const auto reported = static_cast<juce::int64> (processor->getLatencySamples()); reported != latency)
+    {
+        latency = reported;
+        leadIn = leadInSamples (rate, static_cast<int> (latency));
+        provenance = Provenance::describe (settings, options, bits, static_cast<double> (leadIn) / rate, digest);
+    }
+    outcome.voiceOffsetSeconds = static_cast<double> (leadIn) / rate;
+    const auto block = options.blockSize;
 
     std::unique_ptr<juce::AudioFormatWriter> writer;
     {

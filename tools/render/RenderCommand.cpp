@@ -31,7 +31,7 @@ namespace
         return value;
     }
 
-    juce::String seconds (double value) { return juce::String (value, 0) ; }
+    juce::String seconds (double value) { return juce::String (value, 0); }
 
     // The options that take a value, so that "--name=value" can be split and a missing value found.
     const juce::StringArray valueOptions { "--set", "--block", "--bits", "--preset", "--preset-file", "--save-preset",
