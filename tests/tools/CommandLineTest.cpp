@@ -53,3 +53,10 @@ TEST (CommandLine, TheRendererSaysWhatABatchDoesByDefaultAndListsThePresets)
     EXPECT_EQ (lines[6], " 6  Swell     Hook Swell");
     EXPECT_EQ (lines[13], "13  Spoken    Dialogue Ghost");
 }
+
+TEST (CommandLine, AfterTwoDashesEveryArgumentIsAFile)
+{
+    const auto run = render ({ "--", "-take1.wav", "out.wav" });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.stdErr.contains ("-take1.wav\" does not exist.")) << run.stdErr;
+}

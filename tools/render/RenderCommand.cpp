@@ -88,6 +88,7 @@ juce::String RenderCommand::help()
         "  --list-presets           prints the factory presets: number, category and name\n"
         "  -q, --quiet              no progress and no closing lines\n"
         "  -h, --help               this text\n"
+        "  --                       every argument after it is a file, also one that starts with a dash\n"
         "  --version                the program's version\n"
         "\n"
         "Progress goes to stderr: a bar on a terminal, otherwise one line per finished file. Exit status:\n"
@@ -109,11 +110,20 @@ std::optional<RenderCommand> RenderCommand::parse (const juce::StringArray& argu
         return std::nullopt;
     };
 
+    auto optionsEnded = false;  // after "--" every argument is a file, also one starting with a dash
     for (int i = 0; i < arguments.size(); ++i)
     {
         auto name = arguments[i];
         juce::String value;
         auto hasValue = false;
+
+        if (optionsEnded || name == "--")
+        {
+            if (optionsEnded)
+                files.add (name);
+            optionsEnded = true;
+            continue;
+        }
 
         if (name.startsWith ("--") && name.containsChar ('=') && valueOptions.contains (name.upToFirstOccurrenceOf ("=", false, false)))
         {
