@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Validates a bundle's LV2 data with the schemas' own validator, against the LV2 specifications
-# and the RDF schemas only: the bundles under /usr/lib/lv2 whose manifest declares a
-# specification or an ontology. Other plug-ins installed on the machine are not ours to judge
+# Validates a bundle's LV2 data with the schemas' own validator, against LV2's own definitions (the
+# core and its extensions) and the RDF schemas only: the bundles under /usr/lib/lv2 whose manifest
+# declares one of those vocabularies. Other plug-ins installed on the machine are not ours to judge
 # (their data has faults of its own). What the validator still reports of ours comes from the
 # framework's generator and is listed below, each with its reason and exactly what it concerns;
 # anything else fails.
@@ -19,7 +19,7 @@ for manifest in "$installed"/*/manifest.ttl; do
         schemas+=("$(dirname "$manifest")"/*.ttl)
     fi
 done
-((${#schemas[@]} > 0)) || { echo "no LV2 specifications under $installed"; exit 1; }
+((${#schemas[@]} > 0)) || { echo "no LV2 definitions under $installed"; exit 1; }
 
 # One line per finding: the message, then its subject, property and object.
 findings="$(sord_validate "${schemas[@]}" "$bundle"/*.ttl 2>&1 |

@@ -35,7 +35,7 @@ integers="$(grep -nE '(lv2:(default|minimum|maximum)|rdf:value)[[:space:]]+-?[0-
 type_points="$(awk '/^plug:type$/,/ \.$/' "$ttl" | grep -oE 'rdf:value [0-9.]+' | tr '\n' ' ')"
 [[ "$type_points" == "rdf:value 0.0 rdf:value 1.0 rdf:value 2.0 rdf:value 3.0 " ]] || fail "Type's scale points: $type_points"
 
-# The LV2 schemas' own validator, against the specifications only.
+# The LV2 schemas' own validator, against LV2's own definitions only.
 if command -v sord_validate >/dev/null && [[ -d /usr/lib/lv2/core.lv2 ]]; then
     "$(dirname "$0")/lv2-data-check.sh" "$lv2_bundle" || fail "the LV2 data does not validate"
 fi
