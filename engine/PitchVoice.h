@@ -17,8 +17,7 @@ namespace wrtx
     crossfaded in by the voice-active gain. The live shifter also runs beside the normal voice once
     LIVE is asked for, so that it is warm (60 ms) before the switch. Works in pieces of 32 samples
     counted from the reset whatever the chunks are, each with one shift, which it keeps for the
-    swell's delay. The three smoothers are the
-    engine's (they are watched there). */
+    swell's delay. The three smoothers are the engine's (they are watched there). */
 class PitchVoice
 {
 public:

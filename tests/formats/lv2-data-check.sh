@@ -15,7 +15,8 @@ plugin="$(sed -n 's/^<\([^>:]*:\/\/[^>]*\)>$/\1/p' "$bundle/manifest.ttl" | grep
 
 schemas=()
 for manifest in "$installed"/*/manifest.ttl; do
-    if grep -qE '(lv2:Specification|owl:Ontology|lv2core#Specification>|owl#Ontology>)' "$manifest"; then
+    # LV2's own vocabularies live under lv2plug.in/ns; the RDF schemas' bundle declares ontologies.
+    if grep -qE '^<http://lv2plug\.in/ns/|owl:Ontology|owl#Ontology>' "$manifest"; then
         schemas+=("$(dirname "$manifest")"/*.ttl)
     fi
 done
