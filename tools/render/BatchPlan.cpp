@@ -1,5 +1,7 @@
 #include "tools/render/BatchPlan.h"
 
+#include "tools/render/QuotedPath.h"
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -10,8 +12,6 @@ namespace fs = std::filesystem;
 
 namespace
 {
-    juce::String quoted (const juce::File& file) { return "\"" + file.getFullPathName() + "\""; }
-
     fs::path pathOf (const juce::File& file) { return fs::path (file.getFullPathName().toStdString()); }
     juce::File fileOf (const fs::path& path) { return juce::File (juce::String::fromUTF8 (path.c_str())); }
 

@@ -8,6 +8,7 @@
 #include "tools/render/OutputAssembler.h"
 #include "tools/render/OutputTarget.h"
 #include "tools/render/Provenance.h"
+#include "tools/render/QuotedPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,8 +16,6 @@
 
 namespace
 {
-    juce::String quoted (const juce::File& file) { return "\"" + file.getFullPathName() + "\""; }
-
     double threadCpuSeconds()
     {
         timespec now {};

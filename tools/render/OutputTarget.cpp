@@ -1,5 +1,6 @@
 #include "tools/render/OutputTarget.h"
 
+#include "tools/render/QuotedPath.h"
 #include "tools/render/TemporaryFiles.h"
 
 #include <cerrno>
@@ -11,8 +12,6 @@
 
 namespace
 {
-    juce::String quoted (const juce::File& file) { return "\"" + file.getFullPathName() + "\""; }
-
     // The permissions a new file gets from this process: read once, before any thread runs, since
     // reading the mask means setting it.
     const mode_t newFileMode = []
