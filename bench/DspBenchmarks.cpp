@@ -63,24 +63,26 @@ namespace
         wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / rate);
     }
 
-    void swellWithATwoSecondResponse (benchmark::State& state)
+    // The swell at a look-ahead of two seconds: HAUNT 100 % fills it, the defaults' 45 % leaves
+    // more than half of the response silent.
+    void runSwell (benchmark::State& state, int amount)
     {
         wrtx::SwellVerb swell;
-        swell.prepare (48000.0, hostBlock, { 96000, 100 });
+        swell.prepare (48000.0, hostBlock, { 96000, amount });
 
         const auto source = noise (hostBlock);
         juce::AudioBuffer<float> buffer (2, hostBlock);
 
         for (auto _ : state)
         {
-            buffer.copyFrom (0, 0, source.data(), hostBlock);
-            buffer.copyFrom (1, 0, source.data(), hostBlock);
-            juce::dsp::AudioBlock<float> block (buffer);
-            swell.process (block);
+            swell.process (source.data(), buffer.getWritePointer (0), buffer.getWritePointer (1), hostBlock);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
         wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / 48000.0);
     }
+
+    void swellWithATwoSecondResponse (benchmark::State& state) { runSwell (state, 100); }
+    void swellAtTheDefaultHaunt (benchmark::State& state) { runSwell (state, 45); }
 
     // Seconds per prepare: a rate nobody measured yet (a cache miss), then one already measured.
     void pitchVoicePrepareOnACacheMiss (benchmark::State& state)
@@ -110,6 +112,7 @@ namespace
 BENCHMARK (pitchVoiceMono)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
 BENCHMARK (hallReverb)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (swellWithATwoSecondResponse);
+BENCHMARK (swellAtTheDefaultHaunt);
 BENCHMARK (pitchVoicePrepareOnACacheMiss)->Unit (benchmark::kMillisecond)->Iterations (3);
 BENCHMARK (pitchVoicePrepareOnACacheHit)->Unit (benchmark::kMillisecond)->Iterations (5);
 

@@ -99,17 +99,25 @@ juce::AudioBuffer<float> SwellVerb::render (double rate, const SwellShape& shape
     return response;
 }
 
-void SwellVerb::loadIntoConvolution (juce::AudioBuffer<float>&& response)
+void SwellVerb::Transforms::prepare (const PartitionedResponse::Layout& shape)
 {
-    convolution.loadImpulseResponse (std::move (response), sampleRate, juce::dsp::Convolution::Stereo::yes,
-                                     juce::dsp::Convolution::Trim::no, juce::dsp::Convolution::Normalise::yes);
+    const auto orderFor = [] (int block) { return juce::roundToInt (std::log2 (2.0 * block)); };
+    small = std::make_unique<RealFft> (orderFor (shape.smallBlock));
+    large = std::make_unique<RealFft> (orderFor (shape.largeBlock));
 }
 
-void SwellVerb::prepare (double rate, int maxBlock, const SwellShape& shape)
+std::unique_ptr<PartitionedResponse> SwellVerb::partitioned (const juce::AudioBuffer<float>& response, Transforms& transforms) const
+{
+    return std::make_unique<PartitionedResponse> (response, layout, *transforms.small, *transforms.large);
+}
+
+void SwellVerb::prepare (double rate, int, const SwellShape& shape)
 {
     stopLoader();
     pendingReady.store (false, std::memory_order_release);
-    pending.setSize (0, 0);
+    pending.reset();
+    retiredReady.store (false, std::memory_order_release);
+    retired.reset();
 
     sampleRate = rate > 0.0 ? rate : 48000.0;
 
@@ -118,11 +126,15 @@ void SwellVerb::prepare (double rate, int maxBlock, const SwellShape& shape)
     if (audioHall == nullptr)
         audioHall = std::make_unique<orveldsp::HallReverb>();
 
-    loadIntoConvolution (SwellResponseCache::responseFor (sampleRate, shape, *audioHall));
+    layout = PartitionedResponse::Layout::forRate (sampleRate);
+    loaderTransforms.prepare (layout);
+    audioTransforms.prepare (layout);
 
-    spec = { sampleRate, static_cast<juce::uint32> (std::max (1, maxBlock)), 2 };
-    convolution.prepare (spec);
-    convolution.reset();
+    // Room for the longest response a moving shift can ask for: the look-ahead is at most two
+    // seconds, and the shift's delay moves it by far less than a large block either way.
+    const auto longest = std::max (shape.length, static_cast<int> (std::lround (2.0 * sampleRate))) + 2 * layout.largeBlock + 1;
+    convolver.prepare (sampleRate, layout, longest);
+    convolver.install (partitioned (SwellResponseCache::responseFor (sampleRate, shape, *audioHall), audioTransforms), false);
 
     requestedLength = installedLength = shape.length;
     requestedAmount = installedAmount = shape.amount;
@@ -148,9 +160,15 @@ void SwellVerb::run()
     {
         const auto shape = requestedShape();
 
+        if (retiredReady.load (std::memory_order_acquire))
+        {
+            retired.reset();
+            retiredReady.store (false, std::memory_order_release);
+        }
+
         if (! pendingReady.load (std::memory_order_acquire) && ! (shape == installedShape()))
         {
-            auto response = render (sampleRate, shape, *loaderHall);
+            auto response = partitioned (render (sampleRate, shape, *loaderHall), loaderTransforms);
 
             // Asked for something else meanwhile: this one is already out of date.
             if (! (requestedShape() == shape))
@@ -167,18 +185,39 @@ void SwellVerb::run()
     }
 }
 
-void SwellVerb::process (juce::dsp::AudioBlock<float>& block) noexcept
+void SwellVerb::process (const float* voice, float* left, float* right, int n) noexcept
 {
+    if (! prepared)
+    {
+        std::fill_n (left, n, 0.0f);
+        std::fill_n (right, n, 0.0f);
+        return;
+    }
+
     if (offline.load (std::memory_order_relaxed))
         renderWithinTheBlock();
 
-    if (pendingReady.load (std::memory_order_acquire))
+    if (pendingReady.load (std::memory_order_acquire) && convolver.canFadeIn())
     {
-        loadIntoConvolution (std::move (pending));
+        convolver.install (std::move (pending), true);
         pendingReady.store (false, std::memory_order_release);
     }
 
-    convolution.process (juce::dsp::ProcessContextReplacing<float> (block));
+    convolver.process (voice, left, right, n);
+    handOverFadedResponse();
+}
+
+void SwellVerb::handOverFadedResponse() noexcept
+{
+    // Freed on the loader, never here. While the loader has not yet freed the last one, the
+    // faded response waits in the convolver (and no new one fades in meanwhile).
+    if (retiredReady.load (std::memory_order_acquire) || convolver.isFading())
+        return;
+    if (auto faded = convolver.takeFadedOut())
+    {
+        retired = std::move (faded);
+        retiredReady.store (true, std::memory_order_release);
+    }
 }
 
 void SwellVerb::renderWithinTheBlock() noexcept
@@ -192,9 +231,8 @@ void SwellVerb::renderWithinTheBlock() noexcept
     // and the next block (or the loader, which keeps running offline) tries again.
     try
     {
-        auto response = render (sampleRate, wanted, *audioHall);
-        loadIntoConvolution (std::move (response));
-        convolution.prepare (spec);
+        auto response = partitioned (render (sampleRate, wanted, *audioHall), audioTransforms);
+        convolver.install (std::move (response), false);  // the old one is freed here: offline
         installedLength.exchange (wanted.length);
         installedAmount.exchange (wanted.amount);
     }
@@ -207,7 +245,7 @@ void SwellVerb::renderWithinTheBlock() noexcept
 void SwellVerb::reset()
 {
     if (prepared)
-        convolution.reset();
+        convolver.reset();
 }
 
 void SwellVerb::stopLoader()

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "dsp/HallReverb.h"
+#include "dsp/PartitionedResponse.h"
+#include "dsp/RealFft.h"
+#include "dsp/SwellConvolver.h"
 #include "dsp/SwellShape.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,9 +20,11 @@ namespace wrtx
     reverses it, fades its start in and pads it so that its loud end falls exactly at the look-ahead,
     then convolves the voice with it.
 
-    A changed shape is rendered on the loader thread and handed to the audio thread without a lock
-    (through pendingReady); the audio thread never renders unless the host renders offline, in which
-    case the new response is made within the block that first asks for it. */
+    A changed shape is rendered and transformed on the loader thread and handed to the audio thread
+    without a lock (through pendingReady), which fades it in over 50 ms; the response it replaced
+    goes back to the loader (through retiredReady) to be freed. The audio thread never renders unless
+    the host renders offline, in which case the new response is made within the block that first
+    asks for it and replaces the old one at once. */
 class SwellVerb : private juce::Thread
 {
 public:
@@ -32,9 +37,9 @@ public:
     /** Audio thread, once per block: only records the shape asked for. */
     void request (const SwellShape& shape) noexcept;
 
-    /** Audio thread: convolves the two channels of the block in place. Offline it may render,
-        allocate and prepare first, but never throws. */
-    void process (juce::dsp::AudioBlock<float>& block) noexcept;
+    /** Audio thread: the voice in, the swell's two channels out (`voice` may be `left`). Offline
+        it may render and allocate first, but never throws. */
+    void process (const float* voice, float* left, float* right, int n) noexcept;
 
     /** Clears the convolution's state. */
     void reset();
@@ -69,19 +74,30 @@ public:
 private:
     void run() override;
     void renderWithinTheBlock() noexcept;
-    void loadIntoConvolution (juce::AudioBuffer<float>&& response);
+    void handOverFadedResponse() noexcept;
 
-    juce::dsp::Convolution convolution { juce::dsp::Convolution::NonUniform { 1024 } };
+    // The FFTs of one thread (the loader's, or the preparing and offline audio thread's).
+    struct Transforms
+    {
+        std::unique_ptr<RealFft> small, large;
+        void prepare (const PartitionedResponse::Layout& layout);
+    };
+    std::unique_ptr<PartitionedResponse> partitioned (const juce::AudioBuffer<float>& response, Transforms& transforms) const;
+
+    SwellConvolver convolver;
+    PartitionedResponse::Layout layout;
+    Transforms loaderTransforms, audioTransforms;
     std::unique_ptr<orveldsp::HallReverb> loaderHall, audioHall;
 
     std::atomic<int> requestedLength { 48000 }, requestedAmount { 45 };
     std::atomic<int> installedLength { -1 }, installedAmount { -1 };
-    juce::AudioBuffer<float> pending;
+    std::unique_ptr<PartitionedResponse> pending;
     std::atomic<bool> pendingReady { false };
+    std::unique_ptr<PartitionedResponse> retired;  // faded out: the loader frees it
+    std::atomic<bool> retiredReady { false };
 
     bool prepared = false;
     double sampleRate = 48000.0;
-    juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
 };
 
 } // namespace wrtx

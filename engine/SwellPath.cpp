@@ -106,12 +106,6 @@ float SwellPath::process (float* voice, float* swellL, float* swellR, const doub
         return 0.0f;
     }
 
-    std::copy (voice, voice + n, swellL);
-    std::copy (voice, voice + n, swellR);
-
-    float* channels[] { swellL, swellR };
-    juce::dsp::AudioBlock<float> block (channels, 2, static_cast<size_t> (n));
-
     if (gain.isSmoothing() || gain.getCurrentValue() != 0.0f)
     {
         idle = 0;
@@ -124,7 +118,7 @@ float SwellPath::process (float* voice, float* swellL, float* swellR, const doub
         else
         {
             running = true;
-            swell.process (block);
+            swell.process (voice, swellL, swellR, n);
         }
     }
     else
@@ -134,7 +128,7 @@ float SwellPath::process (float* voice, float* swellL, float* swellR, const doub
         std::fill (swellL, swellL + n, 0.0f);
         std::fill (swellR, swellR + n, 0.0f);
         if (running)
-            swell.process (block);  // lets the convolution drain its tail
+            swell.process (swellL, swellL, swellR, n);  // lets the convolution drain its tail
     }
 
     auto peak = 0.0f;

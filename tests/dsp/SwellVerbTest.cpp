@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -35,10 +36,9 @@ namespace
     {
         juce::AudioBuffer<float> buffer (2, block);
         buffer.clear();
-        buffer.setSample (0, 0, 1.0f);
-        buffer.setSample (1, 0, 1.0f);
-        juce::dsp::AudioBlock<float> audio (buffer);
-        swell.process (audio);
+        std::array<float, block> voice {};  // not from the heap: some callers make allocations fail
+        voice[0] = 1.0f;
+        swell.process (voice.data(), buffer.getWritePointer (0), buffer.getWritePointer (1), block);
         return buffer;
     }
 

@@ -77,10 +77,7 @@ TEST (SwellPath, AfterALongSilenceTheSwellPicksUpAsIfItHadRunAllAlong)
             const auto out = path.run (voice[b]);
 
             juce::AudioBuffer<float> expected (2, block);
-            expected.copyFrom (0, 0, voice[b].data(), block);
-            expected.copyFrom (1, 0, voice[b].data(), block);
-            juce::dsp::AudioBlock<float> audio (expected);
-            reference.process (audio);
+            reference.process (voice[b].data(), expected.getWritePointer (0), expected.getWritePointer (1), block);
 
             for (int i = 0; i < block; ++i)
             {

@@ -100,10 +100,9 @@ TEST (RealtimeSafety, TheSwellConvolvesAndTakesOverNewResponsesWithoutAllocating
         {
             buffer.clear();
             buffer.setSample (0, 0, 0.5f);
-            juce::dsp::AudioBlock<float> block (buffer);
             const wrtx::testing::RealtimeScope audioThread;
             swell.request ({ 48000, 60 });
-            swell.process (block);
+            swell.process (buffer.getReadPointer (0), buffer.getWritePointer (0), buffer.getWritePointer (1), 512);
         }
     };
 
