@@ -78,7 +78,9 @@ def loudness(x, rate):
 
 
 def pitch_track(x, rate):
-    """f0 in Hz per 10 ms frame (a 40 ms window), or 0 where the frame has no clear pitch."""
+    """f0 in Hz per 10 ms frame (a 40 ms window), or 0 where the frame has no clear pitch: a dip of
+    YIN's difference function under 0.2, and the frames on either side within a semitone of it
+    (a voiced stretch, not a reverberant blur that a tracker reads one way or the other)."""
     mono = x.mean(axis=1)
     hop, win = int(0.01 * rate), int(0.04 * rate)
     lo, hi = int(rate / 500), int(rate / 70)
@@ -89,7 +91,7 @@ def pitch_track(x, rate):
         energy = np.dot(frame, frame)
         if energy < 1e-6 * win:
             track.append(0.0); continue
-        # The normalised difference function of YIN (from an FFT correlation), its first dip under 0.25.
+        # The normalised difference function of YIN (from an FFT correlation), its first dip under 0.2.
         size = 1 << int(np.ceil(np.log2(2 * len(seg))))
         acf = np.fft.irfft(np.fft.rfft(seg, size) * np.conj(np.fft.rfft(frame, size)), size)[:hi + 2]
         sq = np.concatenate([[0.0], np.cumsum(seg * seg)])
@@ -97,13 +99,19 @@ def pitch_track(x, rate):
         d = energy + shifted - 2 * acf
         cum = np.cumsum(d[1:]) / np.arange(1, len(d))
         nd = np.concatenate([[1.0], d[1:] / np.maximum(cum, 1e-20)])
-        tau = next((t for t in range(lo, hi) if nd[t] < 0.25 and nd[t] <= nd[t + 1]), None)
+        tau = next((t for t in range(lo, hi) if nd[t] < 0.2 and nd[t] <= nd[t + 1]), None)
         if tau is None:
             track.append(0.0); continue
         a, b, c = nd[tau - 1], nd[tau], nd[tau + 1]
         shift = 0.5 * (a - c) / (a - 2 * b + c) if (a - 2 * b + c) != 0 else 0.0
         track.append(rate / (tau + shift))
-    return np.array(track)
+    track = np.array(track)
+    steady = np.zeros_like(track)
+    for i in range(1, len(track) - 1):
+        if track[i - 1] > 0 and track[i] > 0 and track[i + 1] > 0:
+            if abs(12 * np.log2(track[i - 1] / track[i])) < 1 and abs(12 * np.log2(track[i + 1] / track[i])) < 1:
+                steady[i] = track[i]
+    return steady
 
 
 def main():

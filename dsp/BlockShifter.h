@@ -16,6 +16,14 @@ public:
     virtual void setPitchScale (double scale) = 0;
     virtual void setFormantScale (double scale) = 0;
     virtual void reset() = 0;
+
+    /** Whether the shifter may stop computing once its input has long been silent and all it
+        gives is silence (it picks up where it stopped when the input returns). Off by default:
+        measurements and warm-ups must run it on every block. */
+    virtual void setMayRest (bool) {}
+
+    /** Blocks given out at rest since the shifter was made. */
+    virtual long blocksRested() const { return 0; }
 };
 
 } // namespace wrtx

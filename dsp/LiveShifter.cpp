@@ -1,11 +1,19 @@
 #include "dsp/LiveShifter.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wrtx
 {
 
 using Stretcher = RubberBand::RubberBandStretcher;
+
+namespace
+{
+    // -180 dBFS: silence as far as anyone can hear or a 32-bit file can hold. The filters ahead of
+    // the voice leave their states at values like 1e-15 after the voice stops.
+    constexpr float quietLevel = 1.0e-9f;
+} // namespace
 
 Stretcher::Options LiveShifter::translate (int options) noexcept
 {
@@ -31,7 +39,9 @@ LiveShifter::LiveShifter (size_t sampleRate, size_t numChannels, std::shared_ptr
       queue (numChannels, std::vector<float> (queueSize, 0.0f)),
       pullPointers (numChannels, nullptr),
       pullScratch (numChannels, std::vector<float> (queueSize, 0.0f)),
-      zeros (numChannels, std::vector<float> (blockSize, 0.0f))
+      zeros (numChannels, std::vector<float> (blockSize, 0.0f)),
+      // Well beyond the stretcher's window and delay at the rate, and a whole queue.
+      quietBeforeRest (std::max (queueSize, static_cast<size_t> (queueSize * std::max<size_t> (1, (sampleRate + 24000) / 48000))))
 {
     stretcher.setMaxProcessSize (blockSize);
 
@@ -69,9 +79,14 @@ void LiveShifter::pullAvailable()
 
     const auto got = stretcher.retrieve (pullPointers.data(), wanted);
 
+    auto silent = true;
     for (size_t ch = 0; ch < channels; ++ch)
         for (size_t i = 0; i < got; ++i)
+        {
             queue[ch][(queueRead + queueCount + i) & (queueSize - 1)] = pullScratch[ch][i];
+            silent = silent && std::abs (pullScratch[ch][i]) < quietLevel;
+        }
+    quietOut = silent ? quietOut + got : 0;
 
     queueCount += got;
 }
@@ -81,6 +96,7 @@ void LiveShifter::reset()
     stretcher.reset();
     queueRead = 0;
     queueCount = 0;
+    resting = false;
 
     // The stretcher wants its start pad; then silence goes in until the queue holds the cushion.
     // Whatever came out beyond the cushion is silence too and is let go, so that the delay is the
@@ -101,10 +117,38 @@ void LiveShifter::reset()
     for (auto& channel : queue)
         for (size_t i = 0; i < cushion; ++i)
             channel[(queueRead + i) & (queueSize - 1)] = 0.0f;
+
+    quietIn = quietOut = 0;
+}
+
+bool LiveShifter::staysAtRest (const float* const* input) noexcept
+{
+    for (size_t ch = 0; ch < channels; ++ch)
+        for (size_t i = 0; i < blockSize; ++i)
+            if (std::abs (input[ch][i]) >= quietLevel)
+            {
+                quietIn = 0;
+                resting = false;
+                return false;
+            }
+
+    // Everything queued came out of the stretcher after the silence had gone through it, so the
+    // queue holds nothing audible and stays as it is while nothing goes in or out.
+    resting = resting || (mayRest && quietIn >= quietBeforeRest && quietOut >= quietBeforeRest && quietOut >= queueCount);
+    quietIn += blockSize;
+    return resting;
 }
 
 void LiveShifter::shift (const float* const* input, float* const* output)
 {
+    if (staysAtRest (input))
+    {
+        ++rested;
+        for (size_t ch = 0; ch < channels; ++ch)
+            std::fill (output[ch], output[ch] + blockSize, 0.0f);
+        return;
+    }
+
     feed (input, blockSize);
 
     const auto delivered = std::min (queueCount, blockSize);

@@ -43,6 +43,14 @@ public:
     /** Clears everything and primes the output queue again. */
     void reset() override;
 
+    /** Once the input has been silent (under -180 dBFS) for `quietBeforeRest` samples and the
+        stretcher has given nothing but silence for as long, blocks of silence come out without
+        the stretcher: its state is silence by then, and so is its queue. Input that is not
+        silent wakes it as it was (its delay may then differ by a few samples, as the stretcher's
+        own does with the phase of its resampler). */
+    void setMayRest (bool allowed) override { mayRest = allowed; }
+    long blocksRested() const override { return rested; }
+
     /** The stretcher options an option word stands for. */
     static RubberBand::RubberBandStretcher::Options translate (int options) noexcept;
 
@@ -54,6 +62,7 @@ public:
 private:
     void feed (const float* const* input, size_t count);
     void pullAvailable();
+    bool staysAtRest (const float* const* input) noexcept;
 
     std::shared_ptr<Logger> logger;
     RubberBand::RubberBandStretcher stretcher;
@@ -67,6 +76,11 @@ private:
     std::vector<const float*> zeroPointers;
     size_t queueRead = 0;
     size_t queueCount = 0;
+
+    size_t quietBeforeRest;
+    size_t quietIn = 0, quietOut = 0;  // silent samples in a row, fed and pulled
+    bool mayRest = false, resting = false;
+    long rested = 0;
 };
 
 } // namespace wrtx

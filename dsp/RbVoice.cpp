@@ -128,6 +128,14 @@ void RbVoice::prepare (double rate, int numChannels, bool isLive)
 
     measuredDelay = alignedDelay = delay;
     reset();
+    shifter->setMayRest (restAllowed);  // warmed and measured on every block
+}
+
+void RbVoice::setMayRest (bool allowed) noexcept
+{
+    restAllowed = allowed;
+    if (shifter != nullptr)
+        shifter->setMayRest (allowed);
 }
 
 bool RbVoice::isPreparedFor (double rate, int numChannels, bool isLive) const noexcept

@@ -29,6 +29,10 @@ public:
     /** Clears the audio state; keeps the buffers and both delays. Allocates nothing. */
     void reset();
 
+    /** Lets the shifter rest through long silences (see LiveShifter); kept across prepares. */
+    void setMayRest (bool allowed) noexcept;
+    long blocksRested() const noexcept { return shifter != nullptr ? shifter->blocksRested() : 0; }
+
     /** n samples of each channel in, n out. Audio thread: no allocation, no lock. */
     void process (const float* const* in, float* const* out, int n, bool active) noexcept;
 
@@ -124,6 +128,7 @@ private:
     std::array<const float*, 2> blockInPointers {};
     std::array<float*, 2> blockOutPointers {};
     int ringMask = 0;
+    bool restAllowed = false;
     int inRead = 0, inWrite = 0, outRead = 0, outWrite = 0;
     int gapStart = 0, gapLength = 0;
 };

@@ -35,6 +35,7 @@ PitchVoice::~PitchVoice() = default;
 void PitchVoice::prepare (double rate, int maxBlock, bool newVoice)
 {
     sampleRate = rate;
+    voice.setMayRest (true);  // a track that is mostly silent costs little
 
     // A host preparing again at the same rate (a new block size, a restart) finds the voice built
     // and warmed already. The library's reset keeps traces of the audio it shifted, though, which

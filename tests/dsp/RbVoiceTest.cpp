@@ -269,3 +269,65 @@ TEST (RbVoice, TheOptionWordAsksForFormantsChannelsTogetherAndTheWindow)
     EXPECT_EQ (RbVoice::optionsFor (true), 0x11000000);
     EXPECT_EQ (RbVoice::ringSizeFor (512), 16384);
 }
+
+TEST (RbVoice, ThroughALongSilenceTheShifterRestsAndTheVoiceReturnsAsItWould)
+{
+    // Two voices at -2 semitones; only one may rest. A phrase, a silence of a second and a half,
+    // the phrase again: the resting one stops running the stretcher, then gives the phrase back as
+    // loud and, within the few samples the stretcher's resampler phase moves it, as late.
+    RbVoice resting, running;
+    resting.setMayRest (true);
+    resting.prepare (48000.0, 1, false);
+    running.prepare (48000.0, 1, false);
+    for (auto* v : { &resting, &running })
+        v->setRatio (RbVoice::quantizeRatio (std::exp2 (-2.0 / 12.0)));
+
+    std::vector<float> phrase (24000);
+    for (size_t i = 0; i < phrase.size(); ++i)
+    {
+        const auto t = static_cast<double> (i) / 48000.0;
+        auto buzz = 0.0;
+        for (int h = 1; h <= 8; ++h)
+            buzz += std::sin (2.0 * M_PI * 150.0 * h * t) / h;
+        phrase[i] = static_cast<float> (0.2 * buzz * std::sin (M_PI * static_cast<double> (i) / static_cast<double> (phrase.size())));
+    }
+    const size_t secondPhrase = phrase.size() + 72000;
+    std::vector<float> input (phrase);
+    input.resize (secondPhrase, 0.0f);
+    input.insert (input.end(), phrase.begin(), phrase.end());
+    input.resize (input.size() + 12000, 0.0f);
+
+    const auto a = runMono (resting, input, 512);
+    const auto b = runMono (running, input, 512);
+    EXPECT_GT (resting.blocksRested(), 80);
+    EXPECT_EQ (running.blocksRested(), 0);
+
+    // Up to the second phrase both are the same stream; at rest it is silence.
+    for (size_t i = 0; i < secondPhrase; ++i)
+        ASSERT_EQ (a[i], b[i]) << "sample " << i;
+
+    const auto energy = [&] (const std::vector<float>& x)
+    {
+        auto sum = 0.0;
+        for (auto i = secondPhrase; i < x.size(); ++i)
+            sum += static_cast<double> (x[i]) * static_cast<double> (x[i]);
+        return sum;
+    };
+    ASSERT_GT (energy (b), 1.0);
+    EXPECT_NEAR (energy (a) / energy (b), 1.0, 0.01);
+
+    auto bestLag = 0;
+    auto best = -1.0;
+    for (int lag = -64; lag <= 64; ++lag)
+    {
+        auto c = 0.0;
+        for (auto i = secondPhrase + 64; i < a.size() - 64; ++i)
+            c += static_cast<double> (a[i]) * static_cast<double> (b[static_cast<size_t> (static_cast<long> (i) + lag)]);
+        if (c > best)
+        {
+            best = c;
+            bestLag = lag;
+        }
+    }
+    EXPECT_LE (std::abs (bestLag), 16);
+}

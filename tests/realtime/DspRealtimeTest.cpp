@@ -49,6 +49,17 @@ TEST (RealtimeSafety, ThePitchVoiceProcessesWithoutAllocatingOrLocking)
             const wrtx::testing::RealtimeScope audioThread;
             voice.process (inputs, outputs, voice.blockLength(), true);
         }
+
+        // Through a long silence it rests, and the voice wakes it.
+        voice.setMayRest (true);
+        const std::vector<float> silence (4096, 0.0f);
+        const float* quiet[] { silence.data(), silence.data() };
+        for (int k = 0; k < 30; ++k)
+        {
+            const wrtx::testing::RealtimeScope audioThread;
+            voice.process (k < 25 ? quiet : inputs, outputs, 4096, true);
+        }
+        EXPECT_GT (voice.blocksRested(), 0) << (live ? "live" : "normal");
     }
 }
 
