@@ -37,7 +37,6 @@ endforeach()
 add_library(wrtx_juce_config INTERFACE)
 target_link_libraries(wrtx_juce_config INTERFACE
     juce::juce_audio_utils juce::juce_dsp juce::juce_cryptography
-    juce::pkgconfig_JUCE_CURL_LINUX_DEPS
     juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
 # The module folder goes in as a system path so that warnings stay about our own code.
 target_include_directories(wrtx_juce_config SYSTEM INTERFACE "${JUCE_MODULES_DIR}")
@@ -48,7 +47,9 @@ target_compile_definitions(wrtx_juce_config INTERFACE
     JUCE_DISABLE_JUCE_VERSION_PRINTING=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=1
-    JUCE_LOAD_CURL_SYMBOLS_LAZILY=0
+    # libcurl and the TLS libraries behind it are loaded when the update checker first asks for
+    # them, not with every instance a host makes: megabytes a session without the editor never uses.
+    JUCE_LOAD_CURL_SYMBOLS_LAZILY=1
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
     JUCE_USE_MP3AUDIOFORMAT=0

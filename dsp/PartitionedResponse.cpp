@@ -64,6 +64,14 @@ PartitionedResponse::PartitionedResponse (const juce::AudioBuffer<float>& respon
         transform (h, layout.largeBlock + p * layout.largeBlock, layout.largeBlock, largeFft, largeSpectra, p);
 }
 
+std::shared_ptr<const PartitionedResponse> PartitionedResponse::make (const juce::AudioBuffer<float>& response, double sampleRate)
+{
+    const auto layout = Layout::forRate (sampleRate);
+    const auto orderFor = [] (int block) { return juce::roundToInt (std::log2 (2.0 * block)); };
+    RealFft small (orderFor (layout.smallBlock)), large (orderFor (layout.largeBlock));
+    return std::make_shared<const PartitionedResponse> (response, layout, small, large);
+}
+
 void PartitionedResponse::transform (const juce::AudioBuffer<float>& h, int start, int block, RealFft& fft,
                                      std::vector<std::vector<Spectrum>>& into, int partition)
 {

@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
 #include <vector>
 
 namespace wrtx
@@ -37,6 +38,9 @@ public:
     /** Allocates; `smallFft` and `largeFft` are of twice the two block sizes and belong to the
         calling thread. */
     PartitionedResponse (const juce::AudioBuffer<float>& response, const Layout& layout, RealFft& smallFft, RealFft& largeFft);
+
+    /** Allocates: the response in the layout for the rate, with transforms of the call's own. */
+    static std::shared_ptr<const PartitionedResponse> make (const juce::AudioBuffer<float>& response, double sampleRate);
 
     struct Spectrum
     {

@@ -118,7 +118,7 @@ void SwellConvolver::reset() noexcept
         }
 }
 
-std::unique_ptr<PartitionedResponse> SwellConvolver::install (std::unique_ptr<PartitionedResponse> response, bool fade) noexcept
+std::shared_ptr<const PartitionedResponse> SwellConvolver::install (std::shared_ptr<const PartitionedResponse> response, bool fade) noexcept
 {
     if (fade && canFadeIn() && slots[static_cast<size_t> (now)].response != nullptr)
     {
@@ -136,7 +136,7 @@ std::unique_ptr<PartitionedResponse> SwellConvolver::install (std::unique_ptr<Pa
     return replaced;
 }
 
-std::unique_ptr<PartitionedResponse> SwellConvolver::takeFadedOut() noexcept
+std::shared_ptr<const PartitionedResponse> SwellConvolver::takeFadedOut() noexcept
 {
     if (fadeLeft > 0)
         return nullptr;

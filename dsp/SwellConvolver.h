@@ -38,12 +38,12 @@ public:
 
     /** Puts a response in place, at once, or fading the one that plays out over 50 ms (which is
         only possible while no fade is under way: canFadeIn()). Returns the response no longer
-        used, if any, for the caller to free. */
-    std::unique_ptr<PartitionedResponse> install (std::unique_ptr<PartitionedResponse> response, bool fade) noexcept;
+        used, if any, for the caller to let go of where it may be freed. */
+    std::shared_ptr<const PartitionedResponse> install (std::shared_ptr<const PartitionedResponse> response, bool fade) noexcept;
     bool canFadeIn() const noexcept { return slots[static_cast<size_t> (1 - now)].response == nullptr; }
 
     /** A response whose fade-out has ended, once; the caller frees it. */
-    std::unique_ptr<PartitionedResponse> takeFadedOut() noexcept;
+    std::shared_ptr<const PartitionedResponse> takeFadedOut() noexcept;
 
     bool isFading() const noexcept { return fadeLeft > 0; }
 
@@ -68,7 +68,7 @@ private:
     // A response in use and what it owes the output for the blocks under way.
     struct Slot
     {
-        std::unique_ptr<PartitionedResponse> response;
+        std::shared_ptr<const PartitionedResponse> response;
         bool smallOnEveryCall = false;                   // its first small partition is not silent
         std::array<std::vector<float>, 2> baseRe, baseIm;  // the small level's older partitions
         std::array<std::vector<float>, 2> smallOut;      // ... as audio, when the first is silent

@@ -13,7 +13,7 @@ SwellResponseCache& SwellResponseCache::instance()
     return cache;
 }
 
-juce::AudioBuffer<float> SwellResponseCache::responseFor (double sampleRate, const SwellShape& shape, orveldsp::HallReverb& hall)
+std::shared_ptr<const PartitionedResponse> SwellResponseCache::responseFor (double sampleRate, const SwellShape& shape, orveldsp::HallReverb& hall)
 {
     auto& cache = instance();
     const auto sameShape = [&] (const Entry& e) { return e.sampleRate == sampleRate && e.shape == shape; };
@@ -28,7 +28,7 @@ juce::AudioBuffer<float> SwellResponseCache::responseFor (double sampleRate, con
     }
 
     // Rendered outside the lock: instances preparing at once at different shapes render side by side.
-    auto response = SwellVerb::render (sampleRate, shape, hall);
+    auto response = PartitionedResponse::make (SwellVerb::render (sampleRate, shape, hall), sampleRate);
 
     const std::lock_guard lock (cache.mutex);
     ++cache.renders;

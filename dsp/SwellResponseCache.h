@@ -1,10 +1,12 @@
 #pragma once
 
 #include "dsp/HallReverb.h"
+#include "dsp/PartitionedResponse.h"
 #include "dsp/SwellShape.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -21,8 +23,9 @@ namespace wrtx
 class SwellResponseCache
 {
 public:
-    /** Off the audio thread: a copy of the cached response, or a new render, then cached. */
-    static juce::AudioBuffer<float> responseFor (double sampleRate, const SwellShape& shape, orveldsp::HallReverb& hall);
+    /** Off the audio thread: the cached response (shared, never changed), or a new render,
+        then cached. */
+    static std::shared_ptr<const PartitionedResponse> responseFor (double sampleRate, const SwellShape& shape, orveldsp::HallReverb& hall);
 
     /** How many responses this process has rendered through the cache. */
     static int rendersDone();
@@ -32,10 +35,11 @@ private:
     {
         double sampleRate = 0.0;
         SwellShape shape;
-        juce::AudioBuffer<float> response;
+        std::shared_ptr<const PartitionedResponse> response;
     };
 
-    // A handful of rates and starting shapes; each response is a few hundred kilobytes to a few megabytes.
+    // A handful of rates and starting shapes; each response is a few hundred kilobytes to a few
+    // megabytes, shared with the swells that play it rather than copied.
     static constexpr size_t capacity = 4;
 
     static SwellResponseCache& instance();

@@ -99,18 +99,6 @@ juce::AudioBuffer<float> SwellVerb::render (double rate, const SwellShape& shape
     return response;
 }
 
-void SwellVerb::Transforms::prepare (const PartitionedResponse::Layout& shape)
-{
-    const auto orderFor = [] (int block) { return juce::roundToInt (std::log2 (2.0 * block)); };
-    small = std::make_unique<RealFft> (orderFor (shape.smallBlock));
-    large = std::make_unique<RealFft> (orderFor (shape.largeBlock));
-}
-
-std::unique_ptr<PartitionedResponse> SwellVerb::partitioned (const juce::AudioBuffer<float>& response, Transforms& transforms) const
-{
-    return std::make_unique<PartitionedResponse> (response, layout, *transforms.small, *transforms.large);
-}
-
 void SwellVerb::prepare (double rate, int, const SwellShape& shape)
 {
     stopLoader();
@@ -121,20 +109,20 @@ void SwellVerb::prepare (double rate, int, const SwellShape& shape)
 
     sampleRate = rate > 0.0 ? rate : 48000.0;
 
-    if (loaderHall == nullptr)
-        loaderHall = std::make_unique<orveldsp::HallReverb>();
-    if (audioHall == nullptr)
-        audioHall = std::make_unique<orveldsp::HallReverb>();
+    // A hall that renders responses holds megabytes of delay lines: each is made for its renders
+    // and let go after them (offline, the audio thread's stays while the host renders offline).
+    audioHall.reset();
 
     layout = PartitionedResponse::Layout::forRate (sampleRate);
-    loaderTransforms.prepare (layout);
-    audioTransforms.prepare (layout);
 
     // Room for the longest response a moving shift can ask for: the look-ahead is at most two
     // seconds, and the shift's delay moves it by far less than a large block either way.
     const auto longest = std::max (shape.length, static_cast<int> (std::lround (2.0 * sampleRate))) + 2 * layout.largeBlock + 1;
     convolver.prepare (sampleRate, layout, longest);
-    convolver.install (partitioned (SwellResponseCache::responseFor (sampleRate, shape, *audioHall), audioTransforms), false);
+    {
+        orveldsp::HallReverb hall;
+        convolver.install (SwellResponseCache::responseFor (sampleRate, shape, hall), false);
+    }
 
     requestedLength = installedLength = shape.length;
     requestedAmount = installedAmount = shape.amount;
@@ -168,7 +156,11 @@ void SwellVerb::run()
 
         if (! pendingReady.load (std::memory_order_acquire) && ! (shape == installedShape()))
         {
-            auto response = partitioned (render (sampleRate, shape, *loaderHall), loaderTransforms);
+            auto response = [&]
+            {
+                orveldsp::HallReverb hall;
+                return PartitionedResponse::make (render (sampleRate, shape, hall), sampleRate);
+            }();
 
             // Asked for something else meanwhile: this one is already out of date.
             if (! (requestedShape() == shape))
@@ -231,7 +223,9 @@ void SwellVerb::renderWithinTheBlock() noexcept
     // and the next block (or the loader, which keeps running offline) tries again.
     try
     {
-        auto response = partitioned (render (sampleRate, wanted, *audioHall), audioTransforms);
+        if (audioHall == nullptr)
+            audioHall = std::make_unique<orveldsp::HallReverb>();
+        auto response = PartitionedResponse::make (render (sampleRate, wanted, *audioHall), sampleRate);
         convolver.install (std::move (response), false);  // the old one is freed here: offline
         installedLength.exchange (wanted.length);
         installedAmount.exchange (wanted.amount);

@@ -2,7 +2,6 @@
 
 #include "dsp/HallReverb.h"
 #include "dsp/PartitionedResponse.h"
-#include "dsp/RealFft.h"
 #include "dsp/SwellConvolver.h"
 #include "dsp/SwellShape.h"
 
@@ -76,24 +75,15 @@ private:
     void renderWithinTheBlock() noexcept;
     void handOverFadedResponse() noexcept;
 
-    // The FFTs of one thread (the loader's, or the preparing and offline audio thread's).
-    struct Transforms
-    {
-        std::unique_ptr<RealFft> small, large;
-        void prepare (const PartitionedResponse::Layout& layout);
-    };
-    std::unique_ptr<PartitionedResponse> partitioned (const juce::AudioBuffer<float>& response, Transforms& transforms) const;
-
     SwellConvolver convolver;
     PartitionedResponse::Layout layout;
-    Transforms loaderTransforms, audioTransforms;
-    std::unique_ptr<orveldsp::HallReverb> loaderHall, audioHall;
+    std::unique_ptr<orveldsp::HallReverb> audioHall;  // offline renders on the audio thread
 
     std::atomic<int> requestedLength { 48000 }, requestedAmount { 45 };
     std::atomic<int> installedLength { -1 }, installedAmount { -1 };
-    std::unique_ptr<PartitionedResponse> pending;
+    std::shared_ptr<const PartitionedResponse> pending;
     std::atomic<bool> pendingReady { false };
-    std::unique_ptr<PartitionedResponse> retired;  // faded out: the loader frees it
+    std::shared_ptr<const PartitionedResponse> retired;  // faded out: the loader lets go of it
     std::atomic<bool> retiredReady { false };
 
     bool prepared = false;

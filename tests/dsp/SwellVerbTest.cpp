@@ -223,11 +223,10 @@ TEST (SwellVerb, ASwellPreparedAtARateAndShapeAlreadyRenderedTakesThatResponseWi
     EXPECT_EQ (renders(), before);
     EXPECT_TRUE (sameAudio (impulseBlock (copied), impulseBlock (rendered), 0.0f));
 
+    // Both play the one response the cache holds, not copies of it.
     orveldsp::HallReverb hall;
     const auto cached = wrtx::SwellResponseCache::responseFor (otherRate, first, hall);
-    const auto fresh = SwellVerb::render (otherRate, first, hall);
-    ASSERT_EQ (cached.getNumSamples(), fresh.getNumSamples());
-    EXPECT_TRUE (sameAudio (cached, fresh, 0.0f));
+    EXPECT_EQ (cached.use_count(), 4);  // the cache's, the two swells', this one
 
     // Another length, amount or rate is rendered; after four others the first has been let go.
     for (const auto& [r, shape] : { std::pair { otherRate, SwellShape { 1500, 41 } }, std::pair { otherRate, SwellShape { 1516, 40 } },
