@@ -17,7 +17,6 @@ MidiLearnManager::MidiLearnManager (juce::AudioProcessorValueTreeState& tree) : 
 {
     for (auto& entry : table)
         entry.store (nullptr);
-    startTimer (1000 / 60);
 }
 
 MidiLearnManager::~MidiLearnManager()
@@ -98,8 +97,26 @@ void MidiLearnManager::setState (State newState)
 {
     state = newState;
     audioState.store (static_cast<int> (newState), std::memory_order_relaxed);
+    pollWhileNeeded();
     if (onStateChange)
         onStateChange();
+}
+
+void MidiLearnManager::pollWhileNeeded()
+{
+    // Only a mapping or a learn under way gives the timer anything to do: an instance nobody
+    // taught a controller does not wake sixty times a second.
+    const auto needed = state == State::Listening || ! mappings.empty();
+    if (needed && ! isTimerRunning())
+    {
+        fifo.read (fifo.getNumReady());  // let go unread: no mapping stood while they came
+        startTimer (1000 / 60);
+    }
+    else if (! needed && isTimerRunning())
+    {
+        timerCallback();  // values that came in while their mapping stood still arrive
+        stopTimer();
+    }
 }
 
 void MidiLearnManager::startLearn()
@@ -170,6 +187,7 @@ void MidiLearnManager::rebuildAtomicTable()
         if (auto* parameter = parameters.getParameter (m.paramID))
             table[slotFor (m.channel, m.cc)].store (parameter, std::memory_order_release);
     }
+    pollWhileNeeded();
 }
 
 void MidiLearnManager::saveToState()

@@ -54,11 +54,15 @@ public:
     /** The timer's work, callable directly. */
     void timerCallback() override;
 
+    /** Whether the timer runs: while a controller is being learned or any is mapped. */
+    bool isPolling() const noexcept { return isTimerRunning(); }
+
     static constexpr int queueSize = 512;
 
 private:
     void setState (State newState);
     void rebuildAtomicTable();
+    void pollWhileNeeded();
 
     juce::AudioProcessorValueTreeState& parameters;
     std::vector<Mapping> mappings;

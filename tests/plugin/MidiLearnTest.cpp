@@ -122,3 +122,28 @@ TEST (MidiLearn, AFullQueueDropsValuesAndInvalidRestoredMappingsDoNothing)
     p.getMidiLearn().timerCallback();
     EXPECT_EQ (valueOf (p, "haunt"), before);
 }
+
+TEST (MidiLearn, TheTimerRunsOnlyWhileLearningOrWithAMapping)
+{
+    WRTXProcessor p;
+    auto& manager = p.getMidiLearn();
+    EXPECT_FALSE (manager.isPolling());
+
+    manager.startLearn();
+    EXPECT_TRUE (manager.isPolling());
+    manager.cancel();
+    EXPECT_FALSE (manager.isPolling());
+
+    learn (manager, 1, 20, "haunt");
+    EXPECT_TRUE (manager.isPolling());
+
+    // A value queued before the mapping goes still arrives.
+    manager.processMidi (controllers ({ { 1, 20, 127 } }));
+    manager.removeMapping ("haunt");
+    EXPECT_FALSE (manager.isPolling());
+    EXPECT_FLOAT_EQ (valueOf (p, "haunt"), 1.0f);
+
+    learn (manager, 2, 30, "space");
+    manager.clearAllMappings();
+    EXPECT_FALSE (manager.isPolling());
+}
