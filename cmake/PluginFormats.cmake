@@ -57,9 +57,12 @@ endforeach()
 # framework's wrapper is compiled with its lv2_descriptor renamed, so that ours takes the name the
 # bundle exports. (The same source is compiled, empty, into the other formats.)
 get_target_property(wrtx_juce_modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+# That source also finds our plug-in message thread before the framework's (a thread that waits for
+# messages instead of looking every millisecond; formats/lv2/framework says more).
 set_source_files_properties("${wrtx_juce_modules}/juce_audio_plugin_client/juce_audio_plugin_client_LV2.cpp"
     TARGET_DIRECTORY WraithtoneEffect_LV2
-    PROPERTIES COMPILE_DEFINITIONS "lv2_descriptor=juceLv2Descriptor")
+    PROPERTIES COMPILE_DEFINITIONS "lv2_descriptor=juceLv2Descriptor"
+               INCLUDE_DIRECTORIES "${PROJECT_SOURCE_DIR}/formats/lv2/framework")
 target_sources(WraithtoneEffect_LV2 PRIVATE
     "${PROJECT_SOURCE_DIR}/formats/lv2/Lv2Entry.cpp"
     "${PROJECT_SOURCE_DIR}/formats/lv2/Lv2TolerantFeatures.cpp")
