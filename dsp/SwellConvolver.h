@@ -5,7 +5,6 @@
 
 #include <array>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace wrtx
@@ -20,7 +19,7 @@ namespace wrtx
     The input's history is transformed once for both channels and shared by the responses, so a
     new response picks up the voice that came before it. In real time the old response fades out
     over 50 ms beside the new one; the response that is no longer used is handed back for the
-    caller to free off the audio thread. Nothing allocates after prepare. */
+    caller to let go of off the audio thread. Nothing allocates after prepare. */
 class SwellConvolver
 {
 public:
@@ -42,7 +41,7 @@ public:
     std::shared_ptr<const PartitionedResponse> install (std::shared_ptr<const PartitionedResponse> response, bool fade) noexcept;
     bool canFadeIn() const noexcept { return slots[static_cast<size_t> (1 - now)].response == nullptr; }
 
-    /** A response whose fade-out has ended, once; the caller frees it. */
+    /** A response whose fade-out has ended, once, for the caller to let go of off the audio thread. */
     std::shared_ptr<const PartitionedResponse> takeFadedOut() noexcept;
 
     bool isFading() const noexcept { return fadeLeft > 0; }
