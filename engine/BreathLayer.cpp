@@ -26,10 +26,7 @@ void BreathLayer::prepare (double rate, int maxBlock)
     bridge.prepare (sampleRate, maxBlock, 1, WarpsHost::vocoderDelay(), false);
     vocoderLatency = bridge.latency();
 
-    const juce::dsp::ProcessSpec mono { sampleRate, static_cast<juce::uint32> (maxBlock), 1 };
-    align.setMaximumDelayInSamples (vocoderLatency + 8);
-    align.prepare (mono);
-    align.setDelay (static_cast<float> (vocoderLatency));
+    align.prepare (1, vocoderLatency);
 
     vocoded.assign (static_cast<size_t> (maxBlock), 0.0f);
     spare.assign (static_cast<size_t> (maxBlock), 0.0f);
@@ -92,8 +89,7 @@ void BreathLayer::process (const float* voice, const float* mute, float* voiceWi
         const auto b = w * norm * belowVoice * gb;
         voiceWithBreath[k] = m + b;
 
-        align.pushSample (0, m);
-        const auto d = align.popSample (0);
+        const auto d = align.process (0, m, vocoderLatency);
         voicePath[k] = (b + d) * mute[k];
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/LinearSmoother.h"
+#include "dsp/SampleDelay.h"
 #include "dsp/warps/WarpsBridge.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -50,7 +51,7 @@ private:
     double sampleRate = 48000.0;
     WarpsBridge bridge;
     int vocoderLatency = 0;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> align;
+    SampleDelay align;
     std::vector<float> vocoded, spare;
 
     bool running = true;

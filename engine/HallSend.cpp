@@ -17,10 +17,8 @@ void HallSend::prepare (double rate, int block)
     sampleRate = rate;
     maxBlock = block;
 
-    const juce::dsp::ProcessSpec stereo { sampleRate, static_cast<juce::uint32> (maxBlock), 2 };
-    predelay.setMaximumDelayInSamples (static_cast<int> (std::ceil (predelaySeconds * sampleRate)) + 8);
-    predelay.prepare (stereo);
-    predelay.setDelay (static_cast<float> (static_cast<int> (predelaySeconds * sampleRate)));  // whole samples
+    predelaySamples = static_cast<int> (predelaySeconds * sampleRate);  // whole samples
+    predelay.prepare (2, predelaySamples);
 
     hall.prepare (sampleRate);
     hall.setVoiceShape();
@@ -59,10 +57,8 @@ void HallSend::process (const float* voice, float* swellL, float* swellR, float*
         swellL[i] += voice[i];
         swellR[i] = voice[i] + swellR[i];
 
-        predelay.pushSample (0, swellL[i] * g);
-        predelay.pushSample (1, swellR[i] * g);
-        hallL[i] = predelay.popSample (0);
-        hallR[i] = predelay.popSample (1);
+        hallL[i] = predelay.process (0, swellL[i] * g, predelaySamples);
+        hallR[i] = predelay.process (1, swellR[i] * g, predelaySamples);
     }
 
     if (mix.isSmoothing() || mix.getCurrentValue() != 0.0f)

@@ -2,6 +2,7 @@
 
 #include "dsp/HallReverb.h"
 #include "dsp/LinearSmoother.h"
+#include "dsp/SampleDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -38,7 +39,8 @@ private:
     int maxBlock = 512;
     orveldsp::HallReverb hall;
     float lastDecay = -1.0f;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> predelay;
+    SampleDelay predelay;
+    int predelaySamples = 0;
     bool running = true;
     int idle = 0;
 };

@@ -36,9 +36,7 @@ void OutputStage::prepare (double rate, int maxBlock, int block10ms, int latency
     loudnessBlock = block10ms;
 
     const juce::dsp::ProcessSpec stereo { sampleRate, static_cast<juce::uint32> (maxBlock), 2 };
-    dryDelay.setMaximumDelayInSamples (totalLatency + 8);
-    dryDelay.prepare (stereo);
-    dryDelay.setDelay (static_cast<float> (totalLatency));
+    dryDelay.prepare (2, totalLatency);
 
     for (auto* blockOf10ms : { &dryBlock, &wetBlock })
         blockOf10ms->assign (static_cast<size_t> (loudnessBlock), 0.0f);
@@ -74,6 +72,17 @@ void OutputStage::reset()
     dryDelay.reset();
 }
 
+void OutputStage::QuarterTurn::moveTo (float x) noexcept
+{
+    // The knobs rest far more often than they move: the same position gives the same weights.
+    if (x == position)
+        return;
+    position = x;
+    const auto angle = static_cast<double> (x) * halfPi;
+    cosine = static_cast<float> (std::cos (angle));
+    sine = static_cast<float> (std::sin (angle));
+}
+
 void OutputStage::measureBlock() noexcept
 {
     dryLoud.add (dryBlock.data(), loudnessBlock);
@@ -101,20 +110,17 @@ void OutputStage::measureBlock() noexcept
 void OutputStage::process (float* left, float* right, const float* dryL, const float* dryR, const float* swellL, const float* swellR,
                            const float* hallL, const float* hallR, int n, bool live) noexcept
 {
-    const auto dryDelaySamples = live ? 0.0f : static_cast<float> (totalLatency);
+    const auto dryDelaySamples = live ? 0 : totalLatency;
     const auto gi = smooth.inputGain.getCurrentValue();
 
     for (int i = 0; i < n; ++i)
     {
-        dryDelay.pushSample (0, dryL[i]);
-        dryDelay.pushSample (1, dryR[i]);
-        const auto dL = dryDelay.popSample (0, dryDelaySamples);
-        const auto dR = dryDelay.popSample (1, dryDelaySamples);
+        const auto dL = dryDelay.process (0, dryL[i], dryDelaySamples);
+        const auto dR = dryDelay.process (1, dryR[i], dryDelaySamples);
 
-        const auto a = static_cast<double> (smooth.hallMix.getNextValue()) * halfPi;
-        const auto keep = static_cast<float> (std::cos (a)), send = static_cast<float> (std::sin (a));
-        const auto wetL = swellL[i] * keep + hallL[i] * send;
-        const auto wetR = swellR[i] * keep + hallR[i] * send;
+        hallWeights.moveTo (smooth.hallMix.getNextValue());
+        const auto wetL = swellL[i] * hallWeights.cosine + hallL[i] * hallWeights.sine;
+        const auto wetR = swellR[i] * hallWeights.cosine + hallR[i] * hallWeights.sine;
 
         dryBlock[static_cast<size_t> (position)] = 0.5f * (dL + dR) * gi;
         wetBlock[static_cast<size_t> (position)] = 0.5f * (wetL + wetR);
@@ -131,13 +137,13 @@ void OutputStage::process (float* left, float* right, const float* dryL, const f
         const auto oL = limiter.processSample (0, highPass.processSample (0, wetL * g));
         const auto oR = limiter.processSample (1, highPass.processSample (1, wetR * g));
 
-        const auto m = static_cast<double> (smooth.mixAmount.getNextValue()) * halfPi;
+        mixWeights.moveTo (smooth.mixAmount.getNextValue());
         const auto e = smooth.engage.getNextValue();
         const auto f = smooth.liveFade.getNextValue();
 
         const auto cL = std::clamp (oL, -wetCeiling, wetCeiling);
         const auto cR = std::clamp (oR, -wetCeiling, wetCeiling);
-        const auto wetWeight = static_cast<float> (std::sin (m)), dryWeight = static_cast<float> (std::cos (m));
+        const auto wetWeight = mixWeights.sine, dryWeight = mixWeights.cosine;
         const auto xL = cL * wetWeight + dL * gi * dryWeight;
         const auto xR = cR * wetWeight + dR * gi * dryWeight;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/SampleDelay.h"
 #include "engine/EngineSmoothers.h"
 #include "engine/LoudnessMeter.h"
 
@@ -41,7 +42,17 @@ private:
     EngineSmoothers& smooth;
     int totalLatency = 96000;
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> dryDelay;
+    /** The cosine and sine of a quarter turn times a position in 0..1 (the equal-power weights of
+        two signals), worked out again only when the position changes. */
+    struct QuarterTurn
+    {
+        float position = -1.0f;
+        float cosine = 1.0f, sine = 0.0f;
+        void moveTo (float x) noexcept;
+    };
+
+    SampleDelay dryDelay;
+    QuarterTurn hallWeights, mixWeights;
     juce::dsp::FirstOrderTPTFilter<float> highPass;
     juce::dsp::Compressor<float> limiter;
 

@@ -29,11 +29,12 @@ void WhisperStage::prepare (double rate, int maxBlock, int block)
     lowCut.setResonance (butterworthQ);
     lowCut.setCutoffFrequency (lowCutHz);
 
-    for (auto& band : bands)
+    for (size_t i = 0; i < bandDesigns.size(); ++i)
     {
-        band.coefficients = new juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
-        band.reset();
+        bandDesigns[i] = juce::dsp::IIR::Coefficients<float> (1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+        bands.setSection (i, bandDesigns[i].getRawCoefficients());
     }
+    bands.reset();
     lastAmount = -1.0f;
 
     beforeBlock.assign (static_cast<size_t> (loudnessBlock), 0.0f);
@@ -43,8 +44,7 @@ void WhisperStage::prepare (double rate, int maxBlock, int block)
 void WhisperStage::reset()
 {
     lowCut.reset();
-    for (auto& band : bands)
-        band.reset();
+    bands.reset();
 
     const auto rate = static_cast<unsigned long> (std::lround (sampleRate));
     before.recreate (rate);
@@ -68,7 +68,7 @@ void WhisperStage::setAmount (float amount) noexcept
 
     // No band above 45 % of the rate, where the designs would fold.
     const auto ceiling = static_cast<float> (0.45 * sampleRate);
-    for (size_t i = 0; i < bands.size(); ++i)
+    for (size_t i = 0; i < bandDesigns.size(); ++i)
     {
         const auto& band = design[i];
         const auto db = band.dbPerAmount * amount;
@@ -76,7 +76,8 @@ void WhisperStage::setAmount (float amount) noexcept
         const auto hz = std::min (band.hz, ceiling);
         const auto coefficients = band.shelf ? juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (sampleRate, hz, band.q, gain)
                                              : juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (sampleRate, hz, band.q, gain);
-        *bands[i].coefficients = coefficients;
+        bandDesigns[i] = coefficients;
+        bands.setSection (i, bandDesigns[i].getRawCoefficients());
     }
 
     lastAmount = amount;
@@ -87,9 +88,7 @@ void WhisperStage::process (float* voice, int n) noexcept
     for (int i = 0; i < n; ++i)
     {
         const auto p = lowCut.processSample (0, voice[i]);
-        auto q = p;
-        for (auto& band : bands)
-            q = band.processSample (q);
+        const auto q = bands.processSample (p);
 
         beforeBlock[static_cast<size_t> (position)] = p;
         afterBlock[static_cast<size_t> (position)] = q;
@@ -116,8 +115,7 @@ void WhisperStage::process (float* voice, int n) noexcept
         {
             sinceSnap = 0;
             lowCut.snapToZero();
-            for (auto& band : bands)
-                band.snapToZero();
+            bands.snapToZero();
         }
     }
 }

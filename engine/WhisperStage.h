@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/BiquadCascade.h"
 #include "dsp/LinearSmoother.h"
 #include "engine/LoudnessMeter.h"
 
@@ -34,7 +35,9 @@ private:
     int loudnessBlock = 480;
 
     juce::dsp::StateVariableTPTFilter<float> lowCut;
-    std::array<juce::dsp::IIR::Filter<float>, 5> bands;
+    // The framework's coefficients normalise each design; the cascade runs them.
+    std::array<juce::dsp::IIR::Coefficients<float>, 5> bandDesigns;
+    BiquadCascade<5> bands;
     float lastAmount = -1.0f;
 
     LoudnessMeter before, after;

@@ -89,7 +89,9 @@ void WarpsBridge::process (float* left, float* right, int n) noexcept
 
     auto inner = [this] (float* l, float* r, int count) { run96 (l, r, count); };
 
-    atRate.process (left, right, left, right, n, inner);
+    // One vocoder on the left alone never hears the right: converting it would be wasted.
+    const auto rightHeard = channels == 2 || carrierFromRight;
+    atRate.process (left, rightHeard ? right : nullptr, left, rightHeard ? right : nullptr, n, inner);
 }
 
 } // namespace wrtx

@@ -24,7 +24,8 @@ public:
     /** n samples at 96 kHz, in place. */
     void run96 (float* left, float* right, int n) noexcept;
 
-    /** n samples at the host rate, in place; right may be null for a mono bridge. */
+    /** n samples at the host rate, in place. A mono bridge that does not take its carrier from the
+        right neither reads nor writes right, which may then be null. */
     void process (float* left, float* right, int n) noexcept;
 
     /** The delay in host samples. */

@@ -1,0 +1,83 @@
+// The engine's own whole-sample delay and biquad cascade stand in for the framework's on the
+// audio path; renders must not change by a bit, so both are held to the framework's output exactly.
+#include "dsp/BiquadCascade.h"
+#include "dsp/SampleDelay.h"
+
+#include <juce_dsp/juce_dsp.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+TEST (SampleDelay, GivesWhatTheFrameworksDelayLineGivesOnTheSameCalls)
+{
+    constexpr int maxDelay = 300;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> reference;
+    reference.setMaximumDelayInSamples (maxDelay + 8);
+    reference.prepare ({ 48000.0, 64, 2 });
+
+    wrtx::SampleDelay delay;
+    delay.prepare (2, maxDelay);
+
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    // Fixed delays, a delay of nothing, the largest, and changes from call to call (LIVE switching
+    // the dry delay off and on).
+    const int delays[] { 0, 1, 17, maxDelay };
+    for (int i = 0; i < 5000; ++i)
+    {
+        if (i == 3000)
+        {
+            reference.reset();
+            delay.reset();
+        }
+        const auto d = i < 4000 ? delays[(i / 700) % 4] : static_cast<int> (random() % (maxDelay + 1));
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const auto x = sample (random);
+            reference.pushSample (ch, x);
+            const auto expected = reference.popSample (ch, static_cast<float> (d));
+            ASSERT_EQ (delay.process (ch, x, d), expected) << "call " << i << ", channel " << ch << ", delay " << d;
+        }
+    }
+}
+
+TEST (BiquadCascade, IsTheFrameworksFiltersInSeriesToTheBit)
+{
+    // The whisper EQ's kinds of section: peaks cutting and boosting, and a high shelf.
+    const std::array<std::array<float, 6>, 3> designs {
+        juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (44100.0, 300.0f, 1.0f, 0.5f),
+        juce::dsp::IIR::ArrayCoefficients<float>::makePeakFilter (44100.0, 5000.0f, 1.0f, 1.4f),
+        juce::dsp::IIR::ArrayCoefficients<float>::makeHighShelf (44100.0, 9000.0f, 0.707f, 1.26f),
+    };
+
+    std::array<juce::dsp::IIR::Filter<float>, 3> reference;
+    wrtx::BiquadCascade<3> cascade;
+    for (size_t s = 0; s < designs.size(); ++s)
+    {
+        reference[s].coefficients = new juce::dsp::IIR::Coefficients<float> (designs[s]);
+        cascade.setSection (s, reference[s].coefficients->getRawCoefficients());
+    }
+
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    for (int i = 0; i < 20000; ++i)
+    {
+        // Silence after a while: the states decay through the snapping threshold.
+        auto x = i < 8000 ? sample (random) : 0.0f;
+        const auto got = cascade.processSample (x);
+        for (auto& filter : reference)
+            x = filter.processSample (x);
+        ASSERT_EQ (got, x) << "sample " << i;
+
+        if (i % 512 == 511)
+        {
+            cascade.snapToZero();
+            for (auto& filter : reference)
+                filter.snapToZero();
+        }
+    }
+
+    cascade.reset();
+    EXPECT_EQ (cascade.processSample (0.0f), 0.0f);
+}
