@@ -99,6 +99,67 @@ void FilterBank::Init (float sampleRate) noexcept
     at8k.fill (0.0f);
 }
 
+namespace
+{
+    enum class BandKind { lowPass, bandPass, highPass };
+
+    // A band's four sections over a block. The states live in locals for the whole block: kept in
+    // the band, every store of an output sample could, for the compiler, have changed them, so each
+    // section reloaded its state from memory on every sample. The arithmetic is the same, in the
+    // same order.
+    template <BandKind kind>
+    void runBand (FilterBank::Band& band, const float* source, int count) noexcept
+    {
+        const float f[4] { band.f1, band.f1, band.f2, band.f2 };
+        const float d[4] { band.d1, band.d1, band.d2, band.d2 };
+        float a[4], b[4], previous[4];
+        for (size_t s = 0; s < 4; ++s)
+        {
+            a[s] = band.sections[s].a;
+            b[s] = band.sections[s].b;
+            previous[s] = band.sections[s].previousInput;
+        }
+        const auto postGain = band.postGain;
+        auto* const out = band.samples.data();
+
+        for (int k = 0; k < count; ++k)
+        {
+            auto z = source[k];
+            for (size_t s = 0; s < 4; ++s)
+            {
+                a[s] = a[s] + f[s] * b[s];
+                const auto e = -f[s] * a[s] - d[s] * b[s];
+                float y;
+                if constexpr (kind == BandKind::lowPass)
+                {
+                    b[s] = b[s] + z + e;
+                    y = f[s] * a[s];
+                }
+                else if constexpr (kind == BandKind::highPass)
+                {
+                    b[s] = b[s] + z + e;
+                    y = z - f[s] * a[s] - d[s] * b[s];
+                }
+                else
+                {
+                    b[s] = b[s] + z + previous[s] + e;
+                    y = d[s] * b[s];
+                }
+                previous[s] = z;
+                z = y;
+            }
+            out[k] = z * postGain;
+        }
+
+        for (size_t s = 0; s < 4; ++s)
+        {
+            band.sections[s].a = a[s];
+            band.sections[s].b = b[s];
+            band.sections[s].previousInput = previous[s];
+        }
+    }
+} // namespace
+
 void FilterBank::Analyze (const float* in, int n) noexcept
 {
     decimateTo32k.process (in, at32k.data(), n, firDecimateBy3);
@@ -109,41 +170,13 @@ void FilterBank::Analyze (const float* in, int n) noexcept
         auto& band = bands[i];
         const float* source = band.group == 0 ? at8k.data() : (band.group == 1 ? at32k.data() : in);
         const auto count = n / band.decimation;
-        const auto lowPass = i == 0;
-        const auto highPass = i == bands.size() - 1;
 
-        for (int k = 0; k < count; ++k)
-        {
-            auto z = source[k];
-            for (size_t s = 0; s < 4; ++s)
-            {
-                const auto f = s < 2 ? band.f1 : band.f2;
-                const auto d = s < 2 ? band.d1 : band.d2;
-                auto& st = band.sections[s];
-
-                st.a = st.a + f * st.b;
-                const auto e = -f * st.a - d * st.b;
-                float y = 0.0f;
-                if (lowPass)
-                {
-                    st.b = st.b + z + e;
-                    y = f * st.a;
-                }
-                else if (highPass)
-                {
-                    st.b = st.b + z + e;
-                    y = z - f * st.a - d * st.b;
-                }
-                else
-                {
-                    st.b = st.b + z + st.previousInput + e;
-                    y = d * st.b;
-                }
-                st.previousInput = z;
-                z = y;
-            }
-            band.samples[static_cast<size_t> (k)] = z * band.postGain;
-        }
+        if (i == 0)
+            runBand<BandKind::lowPass> (band, source, count);
+        else if (i == bands.size() - 1)
+            runBand<BandKind::highPass> (band, source, count);
+        else
+            runBand<BandKind::bandPass> (band, source, count);
     }
 }
 
