@@ -11,7 +11,6 @@ namespace wrtx
 namespace
 {
     constexpr int renderPiece = 4096;
-    constexpr int loaderPollMilliseconds = 10;
 } // namespace
 
 SwellVerb::SwellVerb() : juce::Thread ("Wraithtone swell loader") {}
@@ -133,8 +132,21 @@ void SwellVerb::prepare (double rate, int, const SwellShape& shape)
 
 void SwellVerb::request (const SwellShape& shape) noexcept
 {
-    requestedLength.store (std::max (1, shape.length), std::memory_order_relaxed);
-    requestedAmount.store (std::clamp (shape.amount, 0, 100), std::memory_order_relaxed);
+    const auto length = std::max (1, shape.length);
+    const auto amount = std::clamp (shape.amount, 0, 100);
+    if (length == requestedLength.load (std::memory_order_relaxed) && amount == requestedAmount.load (std::memory_order_relaxed))
+        return;
+
+    requestedLength.store (length, std::memory_order_relaxed);
+    requestedAmount.store (amount, std::memory_order_relaxed);
+    wakeLoader();
+}
+
+void SwellVerb::wakeLoader() noexcept
+{
+    // A futex wake: no lock, no allocation, no wait; and only when there is news for the loader.
+    loaderNews.fetch_add (1, std::memory_order_release);
+    loaderNews.notify_one();
 }
 
 SwellShape SwellVerb::requestedShape() const noexcept
@@ -146,6 +158,9 @@ void SwellVerb::run()
 {
     while (! threadShouldExit())
     {
+        // Read before looking at the requests: news that arrives while they are being handled
+        // makes the wait below return at once.
+        const auto news = loaderNews.load (std::memory_order_acquire);
         const auto shape = requestedShape();
 
         if (retiredReady.load (std::memory_order_acquire))
@@ -173,7 +188,8 @@ void SwellVerb::run()
             pendingReady.store (true, std::memory_order_release);
         }
 
-        wait (loaderPollMilliseconds);
+        if (! threadShouldExit())
+            loaderNews.wait (news, std::memory_order_acquire);
     }
 }
 
@@ -193,6 +209,9 @@ void SwellVerb::process (const float* voice, float* left, float* right, int n) n
     {
         convolver.install (std::move (pending), true);
         pendingReady.store (false, std::memory_order_release);
+        // A shape asked for while this one waited can be rendered now.
+        if (! (requestedShape() == installedShape()))
+            wakeLoader();
     }
 
     convolver.process (voice, left, right, n);
@@ -209,6 +228,7 @@ void SwellVerb::handOverFadedResponse() noexcept
     {
         retired = std::move (faded);
         retiredReady.store (true, std::memory_order_release);
+        wakeLoader();
     }
 }
 
@@ -245,7 +265,7 @@ void SwellVerb::reset()
 void SwellVerb::stopLoader()
 {
     signalThreadShouldExit();
-    notify();
+    wakeLoader();
     stopThread (-1);
 }
 

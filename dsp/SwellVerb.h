@@ -21,7 +21,8 @@ namespace wrtx
 
     A changed shape is rendered and transformed on the loader thread and handed to the audio thread
     without a lock (through pendingReady), which fades it in over 50 ms; the response it replaced
-    goes back to the loader (through retiredReady) to be freed. The audio thread never renders unless
+    goes back to the loader (through retiredReady) to be freed. The loader sleeps until the audio
+    thread has news for it (a new shape, a response to free, or the exit). The audio thread never renders unless
     the host renders offline, in which case the new response is made within the block that first
     asks for it and replaces the old one at once. */
 class SwellVerb : private juce::Thread
@@ -75,6 +76,9 @@ private:
     void renderWithinTheBlock() noexcept;
     void handOverFadedResponse() noexcept;
 
+    /** Tells the loader that a request, a retired response or the exit is waiting for it. */
+    void wakeLoader() noexcept;
+
     SwellConvolver convolver;
     PartitionedResponse::Layout layout;
     std::unique_ptr<orveldsp::HallReverb> audioHall;  // offline renders on the audio thread
@@ -85,6 +89,7 @@ private:
     std::atomic<bool> pendingReady { false };
     std::shared_ptr<const PartitionedResponse> retired;  // faded out: the loader lets go of it
     std::atomic<bool> retiredReady { false };
+    std::atomic<unsigned> loaderNews { 0 };  // counts wakes; the loader sleeps until it moves
 
     bool prepared = false;
     double sampleRate = 48000.0;
