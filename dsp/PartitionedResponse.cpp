@@ -67,8 +67,7 @@ PartitionedResponse::PartitionedResponse (const juce::AudioBuffer<float>& respon
 std::shared_ptr<const PartitionedResponse> PartitionedResponse::make (const juce::AudioBuffer<float>& response, double sampleRate)
 {
     const auto layout = Layout::forRate (sampleRate);
-    const auto orderFor = [] (int block) { return juce::roundToInt (std::log2 (2.0 * block)); };
-    RealFft small (orderFor (layout.smallBlock)), large (orderFor (layout.largeBlock));
+    RealFft small (RealFft::orderFor (2 * layout.smallBlock)), large (RealFft::orderFor (2 * layout.largeBlock));
     return std::make_shared<const PartitionedResponse> (response, layout, small, large);
 }
 

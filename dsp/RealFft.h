@@ -20,6 +20,15 @@ public:
     /** N = 2^order, order at least 2. Allocates. */
     explicit RealFft (int order);
 
+    /** The order of the smallest power of two that holds `size` samples. */
+    static int orderFor (int size) noexcept
+    {
+        auto order = 0;
+        while ((1 << order) < size)
+            ++order;
+        return order;
+    }
+
     int size() const noexcept { return n; }
     int bins() const noexcept { return n / 2 + 1; }
 

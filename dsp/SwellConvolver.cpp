@@ -10,14 +10,6 @@ namespace
 {
     constexpr double fadeSeconds = 0.05;
 
-    int orderOf (int size) noexcept
-    {
-        auto order = 0;
-        while ((1 << order) < size)
-            ++order;
-        return order;
-    }
-
     // a += x * h over complex bins held as separate real and imaginary parts.
     void multiplyAdd (const float* __restrict xr, const float* __restrict xi, const float* __restrict hr,
                       const float* __restrict hi, float* __restrict ar, float* __restrict ai, int bins) noexcept
@@ -64,8 +56,8 @@ void SwellConvolver::prepare (double sampleRate, const Layout& layout, int longe
     fadeLength = std::max (1, static_cast<int> (std::floor (fadeSeconds * sampleRate)));
 
     const auto small = shape.smallBlock, large = shape.largeBlock;
-    smallFft = std::make_unique<RealFft> (orderOf (2 * small));
-    largeFft = std::make_unique<RealFft> (orderOf (2 * large));
+    smallFft = std::make_unique<RealFft> (RealFft::orderFor (2 * small));
+    largeFft = std::make_unique<RealFft> (RealFft::orderFor (2 * large));
 
     smallFrame.assign (static_cast<size_t> (2 * small), 0.0f);
     largeFrame.assign (static_cast<size_t> (2 * large), 0.0f);

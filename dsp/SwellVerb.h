@@ -22,9 +22,9 @@ namespace wrtx
     A changed shape is rendered and transformed on the loader thread and handed to the audio thread
     without a lock (through pendingReady), which fades it in over 50 ms; the response it replaced
     goes back to the loader (through retiredReady) to be freed. The loader sleeps until the audio
-    thread has news for it (a new shape, a response to free, or the exit). The audio thread never renders unless
-    the host renders offline, in which case the new response is made within the block that first
-    asks for it and replaces the old one at once. */
+    thread has news for it (a new shape, a response to free, or the exit). The audio thread never
+    renders unless the host renders offline, in which case the new response is made within the
+    block that first asks for it and replaces the old one at once. */
 class SwellVerb : private juce::Thread
 {
 public:

@@ -13,7 +13,7 @@ namespace wrtx
     the mean square of the weighted signal over the window, as that library's momentary mode does.
     The library sums every sample of the window on each reading; here the squares are also kept
     summed per 64-sample segment, so a reading of a 300 ms window adds a few hundred numbers, not
-    fifteen thousand. Only the order of the additions differs. */
+    fourteen thousand. Only the order of the additions differs. */
 class LoudnessMeter
 {
 public:
