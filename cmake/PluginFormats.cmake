@@ -15,7 +15,8 @@ juce_add_plugin(WraithtoneEffect
     DESCRIPTION "Turns a voice into a ghostly one"
     VERSION ${PROJECT_VERSION}
     COMPANY_NAME "${WRTX_COMPANY_NAME}"
-    COMPANY_WEBSITE "https://orvelworks.com"
+    COMPANY_WEBSITE "${WRTX_COMPANY_WEBSITE}"
+    COMPANY_EMAIL "${WRTX_COMPANY_EMAIL}"
     BUNDLE_ID "com.orvelworks.wraithtone"
     PLUGIN_MANUFACTURER_CODE Orvw
     PLUGIN_CODE Wrtx

@@ -611,7 +611,7 @@ void SparkEditor::headerKeyClicked (const juce::String& name)
     else if (name == "Settings")
         showSettingsMenu();
     else if (name == "Help")
-        openOrSay (SystemOpener::openUrl (juce::String (makerWebsite) + manualPath), "The manual could not be opened");
+        openOrSay (SystemOpener::openUrl (WRTXProduct::manualAddress), "The manual could not be opened");
     refreshKeys();
 }
 
@@ -756,14 +756,14 @@ void SparkEditor::launchSaveChooser()
     const auto start = WRTXPresetFile::ensureDefaultFolder().getChildFile (WRTXPresetFile::suggestedFileName (name) + WRTXPresetFile::extension);
     launchChooser ({ "Save preset",
                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles | juce::FileBrowserComponent::warnAboutOverwriting,
-                     WRTXPresetFile::chooserPattern, start },
+                     WRTXPresetFile::chooserPattern(), start },
                    [this] (const juce::File& file) { savePresetFile (file); });
 }
 
 void SparkEditor::launchLoadChooser()
 {
     launchChooser ({ "Load preset", juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                     WRTXPresetFile::chooserPattern, WRTXPresetFile::ensureDefaultFolder() },
+                     WRTXPresetFile::chooserPattern(), WRTXPresetFile::ensureDefaultFolder() },
                    [this] (const juce::File& file) { loadPresetFile (file); });
 }
 
@@ -872,7 +872,7 @@ void SparkEditor::chooseSettingsItem (int id)
 
 void SparkEditor::showAbout()
 {
-    showMessage (WRTXProduct::name, juce::String ("Version ") + WRTXProduct::version + "\n" + WRTXProduct::company + "\n" + makerWebsite);
+    showMessage (WRTXProduct::name, juce::String ("Version ") + WRTXProduct::version + "\n" + WRTXProduct::company + "\n" + WRTXProduct::website);
 }
 
 //==============================================================================

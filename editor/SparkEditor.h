@@ -114,8 +114,6 @@ public:
     /** Learn menu ids. */
     static constexpr int learnItem = 1, forgetItem = 2, clearAllItem = 3, cancelLearnItem = 4;
 
-    static constexpr const char* manualPath = "/palewick-wraithtone-effect-manual";
-    static constexpr const char* makerWebsite = "https://orvelworks.com";
 
     struct ChooserRequest
     {

@@ -62,7 +62,7 @@ int UserPresetList::compareNatural (const juce::String& first, const juce::Strin
 
 juce::Array<juce::File> UserPresetList::scan (const juce::File& folder)
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, WRTXPresetFile::chooserPattern, juce::File::FollowSymlinks::yes);
+    auto files = folder.findChildFiles (juce::File::findFiles, false, WRTXPresetFile::chooserPattern(), juce::File::FollowSymlinks::yes);
     std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
                { return compareNatural (a.getFileName(), b.getFileName()) < 0; });
     return files;

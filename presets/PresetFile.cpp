@@ -29,8 +29,7 @@ namespace
 
 juce::File WRTXPresetFile::defaultFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
-        .getChildFile ("Orvelworks").getChildFile ("Wraithtone").getChildFile ("Presets");
+    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory).getChildFile (WRTXProduct::presetFolder);
 }
 
 juce::File WRTXPresetFile::ensureDefaultFolder()
@@ -99,7 +98,7 @@ WRTXPresetFile::Outcome WRTXPresetFile::check (const juce::File& file, std::uniq
     const auto q = quoted (file);
 
     if (! isPresetExtension (file))
-        return failure (file, q + " is not a " + product + " preset. " + product + " presets end in .wraithtonepreset.");
+        return failure (file, q + " is not a " + product + " preset. " + product + " presets end in " + extension + ".");
     if (! file.existsAsFile())
         return failure (file, q + " could not be found.");
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "product/Product.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -17,13 +19,15 @@ struct WRTXPresetFile
         juce::File file;
     };
 
-    static constexpr const char* extension = ".wraithtonepreset";
-    static constexpr const char* chooserPattern = "*.wraithtonepreset";
+    static constexpr const char* extension = WRTXProduct::presetExtension;
+
+    /** "*" and the extension: what the choosers and the folder's listing look for. */
+    static juce::String chooserPattern() { return juce::String ("*") + extension; }
     static constexpr const char* fallbackName = "My preset";
     static constexpr juce::int64 largestFile = 1048576;
     static constexpr int presetFormat = 1;
 
-    /** Documents / Orvelworks / Wraithtone / Presets; creates nothing. */
+    /** The product's preset folder under the user's documents; creates nothing. */
     static juce::File defaultFolder();
 
     /** The same folder, after trying to create it. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "product/Product.h"
 #include "update/Manifest.h"
 #include "update/PublicKey.h"
 #include "update/UpdateCard.h"
@@ -28,8 +29,8 @@ public:
 
     /** Appended to the product's name to make its key in the update list. */
     static constexpr const char* editionWord = "Effect";
-    static constexpr const char* manifestAddress = "https://downloads.orvelworks.com/updates/manifest.json";
-    static constexpr const char* homePage = "https://orvelworks.com";
+    static constexpr const char* manifestAddress = WRTXProduct::updateManifestAddress;
+    static constexpr const char* homePage = WRTXProduct::website;
     static constexpr size_t largestManifest = 1024 * 1024;
     static constexpr int stopTimeoutMs = 8000;
     static constexpr double progressIntervalMs = 80.0;

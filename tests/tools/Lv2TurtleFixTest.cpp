@@ -38,7 +38,13 @@ plug:output
 	lv2:maximum 24 .
 
 <https://example.com/plugin>
-	lv2:port [ lv2:index 0 ; lv2:default 0.0 ] .
+	lv2:port [ lv2:index 0 ; lv2:default 0.0 ] ;
+	doap:maintainer [
+		a foaf:Person ;
+		foaf:name "Maker" ;
+		foaf:homepage <https://example.com> ;
+		foaf:mbox <help@example.com> ;
+	] .
 )";
 } // namespace
 
@@ -53,7 +59,9 @@ TEST (Lv2TurtleFix, BoundsBecomeDecimalsAndScalePointsTakeTheParametersOwnUnits)
         EXPECT_NE (mended.find (expected), std::string::npos) << expected << " missing from\n" << mended;
 
     EXPECT_EQ (mended.find ("0.333333"), std::string::npos);
-    EXPECT_NE (mended.find ("lv2:port [ lv2:index 0 ; lv2:default 0.0 ] ."), std::string::npos);  // only parameters change
+    EXPECT_NE (mended.find ("lv2:port [ lv2:index 0 ; lv2:default 0.0 ] ;"), std::string::npos);  // only parameters change
+    EXPECT_NE (mended.find ("foaf:mbox <mailto:help@example.com> ;"), std::string::npos);
+    EXPECT_NE (mended.find ("foaf:homepage <https://example.com> ;"), std::string::npos);
 
     // Mending twice changes nothing more: the build step may run again on the same bundle.
     std::string again;
@@ -72,7 +80,8 @@ TEST (Lv2TurtleFix, DataItCannotVouchForStopsTheBuild)
     const Case cases[] { { noRange, "The parameter plug:a has no range or default." },
                          { uneven, "The scale points of plug:a are not evenly spread over 0 to 1 as expected." },
                          { outside, "The default of plug:a lies outside its range." },
-                         { "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n", "The generated data describes no parameters." } };
+                         { "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n", "The generated data describes no parameters." },
+                         { outside.substr (0, outside.size() - 4) + " ;\n\tfoaf:mbox <> .\n\n", "The maker's e-mail is empty: set it in the build." } };
     for (const auto& c : cases)
     {
         std::string mended, error;

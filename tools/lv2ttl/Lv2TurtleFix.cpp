@@ -78,13 +78,23 @@ namespace
 bool Lv2TurtleFix::mend (const std::string& generated, std::string& mended, std::string& error)
 {
     mended.clear();
+
+    // The framework writes the maker's e-mail as it is given, between angle brackets: a relative
+    // address, which a reader resolves against the data file itself. An e-mail is a mailto: address.
+    if (generated.find ("foaf:mbox <>") != std::string::npos)
+    {
+        error = "The maker's e-mail is empty: set it in the build.";
+        return false;
+    }
+    const auto withMailto = std::regex_replace (generated, std::regex ("foaf:mbox <([^:<>@\\s]+@[^:<>\\s]+)>"), "foaf:mbox <mailto:$1>");
+
     auto parameters = 0;
     size_t start = 0;
-    while (start < generated.size())
+    while (start < withMailto.size())
     {
-        auto end = generated.find ("\n\n", start);
-        end = end == std::string::npos ? generated.size() : end + 2;
-        auto block = generated.substr (start, end - start);
+        auto end = withMailto.find ("\n\n", start);
+        end = end == std::string::npos ? withMailto.size() : end + 2;
+        auto block = withMailto.substr (start, end - start);
 
         if (block.rfind ("plug:", 0) == 0 && block.find ("a lv2:Parameter") != std::string::npos)
         {
