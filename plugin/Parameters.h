@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/ParameterIds.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -9,16 +11,16 @@
 struct WRTXParams
 {
     /** Parameter IDs in layout order: the host's list, undo snapshots and the saved A/B slot. */
-    static constexpr const char* haunt = "haunt";
-    static constexpr const char* whisper = "whisper";
-    static constexpr const char* drift = "drift";
-    static constexpr const char* space = "space";
-    static constexpr const char* type = "type";
-    static constexpr const char* live = "live";
-    static constexpr const char* mix = "mix";
-    static constexpr const char* input = "input";
-    static constexpr const char* output = "output";
-    static constexpr const char* bypass = "bypass";
+    static constexpr const char* haunt = WRTXParameterIds::haunt;
+    static constexpr const char* whisper = WRTXParameterIds::whisper;
+    static constexpr const char* drift = WRTXParameterIds::drift;
+    static constexpr const char* space = WRTXParameterIds::space;
+    static constexpr const char* type = WRTXParameterIds::type;
+    static constexpr const char* live = WRTXParameterIds::live;
+    static constexpr const char* mix = WRTXParameterIds::mix;
+    static constexpr const char* input = WRTXParameterIds::input;
+    static constexpr const char* output = WRTXParameterIds::output;
+    static constexpr const char* bypass = WRTXParameterIds::bypass;
 
     static constexpr int numParameters = 10;
     static const std::array<const char*, numParameters> ids;

@@ -1,24 +1,27 @@
 #include "presets/Presets.h"
 
+#include "presets/ParameterIds.h"
+
 #include <cmath>
 
 const std::vector<WRTXPresets::Preset>& WRTXPresets::all()
 {
+    namespace id = WRTXParameterIds;
     static const std::vector<Preset> table {
         { "Init", {} },
         { "Ghost / Classic Ghost", {} },
-        { "Ghost / Shallow Haunt", { { "drift", 0.25f }, { "space", 0.4f }, { "haunt", 0.4f }, { "output", 0.3f } } },
-        { "Ghost / Deep Haunt", { { "drift", 0.75f }, { "space", 0.6f }, { "haunt", 0.6f } } },
-        { "Swell / Backward Echo Bridge", { { "haunt", 0.8f }, { "whisper", 0.0f }, { "drift", 0.0f }, { "space", 0.3f }, { "output", 1.1f } } },
-        { "Swell / Ballad Pre-Swell", { { "haunt", 0.6f }, { "drift", 0.0f }, { "space", 0.45f }, { "output", 0.4f } } },
-        { "Swell / Hook Swell", { { "haunt", 1.0f }, { "space", 0.2f }, { "output", 1.6f } } },
-        { "Swell / Bounced Reverse", { { "haunt", 0.75f }, { "whisper", 0.25f }, { "drift", 0.0f }, { "space", 0.4f }, { "output", 0.8f } } },
-        { "Spirit / Banshee", { { "type", 1.0f }, { "output", -0.7f } } },
-        { "Spirit / Restless Spirit", { { "type", 2.0f } } },
-        { "Spirit / Lingering", { { "type", 3.0f }, { "output", -1.1f } } },
-        { "Whisper / Distant Whisper", { { "whisper", 0.8f }, { "drift", 0.25f }, { "space", 0.6f }, { "haunt", 0.3f }, { "output", -0.3f } } },
-        { "Whisper / Voice From Beyond", { { "haunt", 0.7f }, { "whisper", 0.75f }, { "space", 0.55f }, { "output", 0.35f } } },
-        { "Spoken / Dialogue Ghost", { { "haunt", 0.35f }, { "whisper", 0.25f }, { "drift", 0.0f }, { "space", 0.0f }, { "output", 0.8f } } },
+        { "Ghost / Shallow Haunt", { { id::drift, 0.25f }, { id::space, 0.4f }, { id::haunt, 0.4f }, { id::output, 0.3f } } },
+        { "Ghost / Deep Haunt", { { id::drift, 0.75f }, { id::space, 0.6f }, { id::haunt, 0.6f } } },
+        { "Swell / Backward Echo Bridge", { { id::haunt, 0.8f }, { id::whisper, 0.0f }, { id::drift, 0.0f }, { id::space, 0.3f }, { id::output, 1.1f } } },
+        { "Swell / Ballad Pre-Swell", { { id::haunt, 0.6f }, { id::drift, 0.0f }, { id::space, 0.45f }, { id::output, 0.4f } } },
+        { "Swell / Hook Swell", { { id::haunt, 1.0f }, { id::space, 0.2f }, { id::output, 1.6f } } },
+        { "Swell / Bounced Reverse", { { id::haunt, 0.75f }, { id::whisper, 0.25f }, { id::drift, 0.0f }, { id::space, 0.4f }, { id::output, 0.8f } } },
+        { "Spirit / Banshee", { { id::type, 1.0f }, { id::output, -0.7f } } },
+        { "Spirit / Restless Spirit", { { id::type, 2.0f } } },
+        { "Spirit / Lingering", { { id::type, 3.0f }, { id::output, -1.1f } } },
+        { "Whisper / Distant Whisper", { { id::whisper, 0.8f }, { id::drift, 0.25f }, { id::space, 0.6f }, { id::haunt, 0.3f }, { id::output, -0.3f } } },
+        { "Whisper / Voice From Beyond", { { id::haunt, 0.7f }, { id::whisper, 0.75f }, { id::space, 0.55f }, { id::output, 0.35f } } },
+        { "Spoken / Dialogue Ghost", { { id::haunt, 0.35f }, { id::whisper, 0.25f }, { id::drift, 0.0f }, { id::space, 0.0f }, { id::output, 0.8f } } },
     };
     return table;
 }
@@ -63,7 +66,7 @@ void WRTXPresets::apply (const Preset& preset, juce::AudioProcessorValueTreeStat
     for (auto* base : state.processor.getParameters())
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
-        if (parameter == nullptr || parameter->paramID == "bypass" || parameter->paramID == "live")
+        if (parameter == nullptr || parameter->paramID == WRTXParameterIds::bypass || parameter->paramID == WRTXParameterIds::live)
             continue;
 
         auto target = parameter->getDefaultValue();

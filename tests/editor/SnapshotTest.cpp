@@ -110,11 +110,11 @@ TEST_F (Snapshot, BadRequestsAreRefusedWithAReason)
     juce::String error;
     request.preset = "No Such Ghost";
     EXPECT_FALSE (EditorSnapshot::render (request, error).isValid());
-    EXPECT_EQ (error, "There is no preset named \"No Such Ghost\".");
+    EXPECT_EQ (error, "There is no factory preset \"No Such Ghost\"; give a name or a number from 0 to 13.");
     request.preset = {};
     request.values.set ("loudness", "1");
     EXPECT_FALSE (EditorSnapshot::render (request, error).isValid());
-    EXPECT_EQ (error, "There is no parameter \"loudness\".");
+    EXPECT_TRUE (error.startsWith ("Unknown parameter ID \"loudness\"; the IDs are haunt, whisper,")) << error;
     request.values.clear();
     request.tooltip = "Volume";
     EXPECT_FALSE (EditorSnapshot::render (request, error).isValid());

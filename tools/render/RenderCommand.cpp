@@ -1,5 +1,8 @@
 #include "tools/render/RenderCommand.h"
 
+#include "presets/ParameterIds.h"
+#include "tools/common/CommandLineSettings.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -146,14 +149,14 @@ std::optional<RenderCommand> RenderCommand::parse (const juce::StringArray& argu
 
         if (name == "--set")
         {
-            if (! value.containsChar ('='))
+            const auto setting = CommandLineSettings::splitSetting (value);
+            if (! setting.has_value())
                 return refuse ("--set needs a setting in the form ID=VALUE, for example --set haunt=0.8.");
-            options.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
-                                           value.fromFirstOccurrenceOf ("=", false, false).trim());
+            options.settings.push_back (*setting);
         }
         else if (name == "--live")
         {
-            options.settings.emplace_back ("live", "1");
+            options.settings.emplace_back (WRTXParameterIds::live, "1");
         }
         else if (name == "--block")
         {

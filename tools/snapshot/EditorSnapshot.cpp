@@ -1,6 +1,7 @@
 #include "tools/snapshot/EditorSnapshot.h"
 
 #include "editor/SparkEditor.h"
+#include "tools/common/CommandLineSettings.h"
 #include "update/UpdateCard.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -13,49 +14,19 @@ namespace
     {
         if (preset.isEmpty())
             return true;
-        if (preset.containsOnly ("0123456789"))
-        {
-            const auto index = preset.getIntValue();
-            if (index < 0 || index >= processor.getNumPrograms())
-            {
-                error = "There is no preset " + preset + " (0 to " + juce::String (processor.getNumPrograms() - 1) + ").";
-                return false;
-            }
-            processor.setCurrentProgram (index);
-            return true;
-        }
-        for (int i = 0; i < processor.getNumPrograms(); ++i)
-        {
-            const auto name = processor.getProgramName (i);
-            if (name.equalsIgnoreCase (preset) || name.fromLastOccurrenceOf (" / ", false, false).equalsIgnoreCase (preset))
-            {
-                processor.setCurrentProgram (i);
-                return true;
-            }
-        }
-        error = "There is no preset named \"" + preset + "\".";
-        return false;
+        const auto selected = CommandLineSettings::selectFactoryPreset (processor, preset);
+        error = selected.getErrorMessage();
+        return selected.wasOk();
     }
 
     bool applyValues (WRTXProcessor& processor, const juce::StringPairArray& values, juce::String& error)
     {
         for (const auto& id : values.getAllKeys())
-        {
-            auto* parameter = processor.getParameterTree().getParameter (id);
-            if (parameter == nullptr)
+            if (const auto applied = CommandLineSettings::apply (processor, id, values[id]); applied.failed())
             {
-                error = "There is no parameter \"" + id + "\".";
+                error = applied.getErrorMessage();
                 return false;
             }
-            const auto text = values[id].trim();
-            const auto value = text.getFloatValue();
-            if (text.isEmpty() || ! std::isfinite (value) || ! text.containsOnly ("0123456789.-+eE"))
-            {
-                error = "\"" + text + "\" is not a number for " + id + ".";
-                return false;
-            }
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        }
         return true;
     }
 
@@ -263,10 +234,10 @@ bool EditorSnapshot::parse (const juce::StringArray& arguments, Request& request
         }
         else if (argument == "--set")
         {
-            const auto pair = next();
-            if (! pair.contains ("="))
+            const auto setting = CommandLineSettings::splitSetting (next());
+            if (! setting.has_value())
                 return refuse ("--set wants ID=VALUE.");
-            request.values.set (pair.upToFirstOccurrenceOf ("=", false, false).trim(), pair.fromFirstOccurrenceOf ("=", false, false));
+            request.values.set (setting->first, setting->second);
         }
         else if (argument == "--tooltip")
         {
