@@ -8,8 +8,12 @@ namespace orvelhalla
 
 namespace
 {
+    // The hall runs at half the rate between a pre-emphasis at its input and the matching
+    // de-emphasis in its output filters; the output trim makes up the pair's gain.
     constexpr float preEmphasis = 0.7554991f;
     constexpr float outputTrim = 0.9999285f;
+    // The two allpass branches of a polyphase half-band IIR filter (four first-order sections
+    // each): the decimator going in and the interpolator coming out.
     constexpr std::array<float, 4> branchACoefficients { 0.03583279f, 0.27204013f, 0.5720572f, 0.8271248f };
     constexpr std::array<float, 4> branchBCoefficients { 0.13409014f, 0.42432487f, 0.70629215f, 0.9415031f };
 
@@ -124,6 +128,9 @@ void ConcertHall::setSize (float size) noexcept
 
 void ConcertHall::updateLoopGains() noexcept
 {
+    // The decay control maps onto 0.2 to 70 s of reverberation along a curve that gives the
+    // short times most of its travel; each half of the loop then takes the square root of the
+    // gain that loses 60 dB (ln 0.001 = -6.9077554) over that time at the inner rate of 24 kHz.
     const auto d = static_cast<double> (decay);
     const auto seconds = d > 0.0 ? 0.2 + 69.8 * std::pow (d, 1.0 / 0.2976526618003845) : 0.2 + 69.8 * d;
     const auto loop = static_cast<double> (tuning.loopLength);

@@ -61,6 +61,13 @@ public:
     Tuning tuning = kMode0;
 
     double sampleRate = 48000.0;
+
+    // The values below are what the setters work out for the initial tuning and settings (the
+    // largest size, the decay 0.42, a 6 kHz tone shelf at -24 dB and the output filters at the
+    // core's 24 kHz inner rate), so that a core used before any setter runs is already
+    // consistent; the setters replace them. The loop split is a one-pole low-pass near 300 Hz at
+    // 24 kHz (splitB = 1 - splitA). dryGain and wetGain are cos and sin of a quarter turn in single
+    // precision: fully wet, with the dry's tiny residue of cos(pi/2) kept, as the design has it.
     float gainHigh = 0.6163288f, gainLow = 0.7242275f;
     float decay = 0.42048031f;
     float diffusion1 = 1.0f, diffusion2 = 1.0f;

@@ -3,23 +3,13 @@
 namespace drgate
 {
 
-constexpr double kAntiDenorm = 1e-15;
-constexpr double kHalf = 0.5;
-constexpr double kOne = 1.0;
-constexpr double kTwo = 2.0;
-constexpr double kNegTwo = -2.0;
-constexpr double kNegOne = -1.0;
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kPowBase = 0.01;
-constexpr double kMsToS = 0.001;
-constexpr double kHundred = 100.0;
-constexpr double kTen = 10.0;
-constexpr double kLinToDb = 8.685889638065037;
-constexpr double kDbToLin = 0.1151292546497;
-constexpr double kDcPole = 0.999;
-constexpr double kHoldSecs = 0.01;
-constexpr double kAttackMs = 1.0;
-constexpr double kLvlScale = 20.0;
+// A tiny offset of alternating sign added to the input keeps the filters' states out of subnormal
+// numbers; it is taken out again where the dry signal is mixed back.
+constexpr double antiDenormalOffset = 1e-15;
+
+// The band filter is a state-variable filter whose output mixes input, band-pass and low-pass by
+// these weights: a high-pass at a damping of 2 (Q 0.5, no resonance).
+constexpr double highPassInput = 1.0, highPassBand = -2.0, highPassLow = -1.0;
 
 /** A two-channel soft gate in double precision. A linked detector follows the mid signal with
     attack, hold and release; at or below the threshold the high-passed band of each channel is
@@ -30,7 +20,7 @@ struct Engine
     struct BandFilter
     {
         double a1 = 0.0, a2 = 0.0, a3 = 0.0;
-        double m0 = kOne, m1 = kNegTwo, m2 = kNegOne;  // the high-pass output
+        double m0 = highPassInput, m1 = highPassBand, m2 = highPassLow;  // the high-pass output
         double ic1eq = 0.0, ic2eq = 0.0;
     };
 
@@ -60,7 +50,7 @@ struct Engine
     bool filterReady = false;
 
     // The block's own state.
-    double denormOffset = kAntiDenorm;
+    double denormOffset = antiDenormalOffset;
     double envelope = 0.0;
     int holdCount = 0;
     int holdLength = 480;

@@ -39,7 +39,13 @@ namespace
         return { static_cast<int> (std::lround (rate)), std::clamp (channels, 1, 2), live };
     }
 
-    // Every ratio the voice may meet, touched once at preparation.
+    // The stretcher sizes its resampler and scratch the first time it meets a ratio that needs more
+    // room than any before, which must happen here, not on the audio thread. The room a ratio
+    // needs grows with the denominator of its fraction and with its distance from 1, so these
+    // twenty stand for every quantised ratio between 1/8 and 8: the octaves and the thirds, one and
+    // three steps inside both ends of the range, a step either side of 1/2, 1, 3/2 and 4, the
+    // ratio of a fifth down, and 1 again to leave the voice at rest. The real-time test sweeps the
+    // whole range after this warm-up and fails on any allocation.
     const double warmUpRatios[] {
         1.0, 0.25, 4.0, 0.5, 2.0, 1.0 / 3.0, 3.0,
         8.0 - 1.0 * ratioStep, 8.0 - 3.0 * ratioStep, 0.125 + 1.0 * ratioStep, 0.125 + 3.0 * ratioStep,
