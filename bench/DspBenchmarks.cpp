@@ -2,6 +2,7 @@
 #include "dsp/HallReverb.h"
 #include "dsp/RbVoice.h"
 #include "dsp/SwellVerb.h"
+#include "engine/Voicing.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -63,12 +64,12 @@ namespace
         wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / rate);
     }
 
-    // The swell at a look-ahead of two seconds: HAUNT 100 % fills it, the defaults' 45 % leaves
-    // more than half of the response silent.
-    void runSwell (benchmark::State& state, int amount)
+    // The swell at a look-ahead of two seconds: HAUNT 100 % (2 s ahead) fills it, the default
+    // (1 s ahead) leaves half of the response silent.
+    void runSwell (benchmark::State& state, double secondsAhead)
     {
         wrtx::SwellVerb swell;
-        swell.prepare (48000.0, hostBlock, { 96000, amount });
+        swell.prepare (48000.0, hostBlock, { 96000, secondsAhead });
 
         const auto source = noise (hostBlock);
         juce::AudioBuffer<float> buffer (2, hostBlock);
@@ -81,8 +82,8 @@ namespace
         wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / 48000.0);
     }
 
-    void swellWithATwoSecondResponse (benchmark::State& state) { runSwell (state, 100); }
-    void swellAtTheDefaultHaunt (benchmark::State& state) { runSwell (state, 45); }
+    void swellWithATwoSecondResponse (benchmark::State& state) { runSwell (state, wrtx::voicing::swellSeconds (1.0)); }
+    void swellAtTheDefaultHaunt (benchmark::State& state) { runSwell (state, wrtx::voicing::swellSeconds (wrtx::voicing::defaultHaunt)); }
 
     // Seconds per prepare: a rate nobody measured yet (a cache miss), then one already measured.
     void pitchVoicePrepareOnACacheMiss (benchmark::State& state)

@@ -95,7 +95,7 @@ namespace
             const auto built = Clock::now();
             engine->prepare (rate, hostBlock, 2, {});
             const auto prepared = Clock::now();
-            benchmark::DoNotOptimize (engine->getSwellLookahead());
+            benchmark::DoNotOptimize (engine->preparedFor().voiceLatency);
             engine.reset();
             state.SetIterationTime (seconds (prepared - built));
             whole += seconds (Clock::now() - start);
@@ -124,7 +124,7 @@ namespace
         for (auto _ : state)
         {
             engine.prepare (48000.0, hostBlock, 2, {});
-            benchmark::DoNotOptimize (engine.getSwellLookahead());
+            benchmark::DoNotOptimize (engine.preparedFor().voiceLatency);
         }
     }
 } // namespace

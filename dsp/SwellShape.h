@@ -3,11 +3,12 @@
 namespace wrtx
 {
 
-/** What the engine asks of the swell: the look-ahead it may fill, in samples, and HAUNT in percent. */
+/** What the engine asks of the swell: the look-ahead it may fill, in samples, and how far ahead of
+    the voice it starts, in seconds (HAUNT's mapping). */
 struct SwellShape
 {
     int length = 48000;
-    int amount = 45;
+    double seconds = 0.9;
 
     bool operator== (const SwellShape&) const = default;
 };

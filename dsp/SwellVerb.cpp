@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace wrtx
 {
@@ -22,9 +23,8 @@ SwellVerb::~SwellVerb()
 
 int SwellVerb::swellLength (double rate, const SwellShape& shape) noexcept
 {
-    const auto haunt = std::clamp (static_cast<double> (shape.amount) / 100.0, 0.0, 1.0);
-    const auto seconds = std::clamp (2.0 * haunt, 0.05, 2.0);
-    auto n = static_cast<int> (std::lround (seconds * rate));
+    const auto seconds = std::isfinite (shape.seconds) ? std::max (0.0, shape.seconds) : 0.0;
+    auto n = static_cast<int> (std::lround (std::min (seconds * rate, static_cast<double> (std::numeric_limits<int>::max()))));
     n = std::min (std::max (1, shape.length), n);
     return n > 0 ? n : 1;
 }
@@ -124,7 +124,7 @@ void SwellVerb::prepare (double rate, int, const SwellShape& shape)
     }
 
     requestedLength = installedLength = shape.length;
-    requestedAmount = installedAmount = shape.amount;
+    requestedSeconds = installedSeconds = shape.seconds;
 
     prepared = true;
     startThread (juce::Thread::Priority::low);
@@ -133,12 +133,12 @@ void SwellVerb::prepare (double rate, int, const SwellShape& shape)
 void SwellVerb::request (const SwellShape& shape) noexcept
 {
     const auto length = std::max (1, shape.length);
-    const auto amount = std::clamp (shape.amount, 0, 100);
-    if (length == requestedLength.load (std::memory_order_relaxed) && amount == requestedAmount.load (std::memory_order_relaxed))
+    const auto seconds = shape.seconds;
+    if (length == requestedLength.load (std::memory_order_relaxed) && seconds == requestedSeconds.load (std::memory_order_relaxed))
         return;
 
     requestedLength.store (length, std::memory_order_relaxed);
-    requestedAmount.store (amount, std::memory_order_relaxed);
+    requestedSeconds.store (seconds, std::memory_order_relaxed);
     wakeLoader();
 }
 
@@ -151,7 +151,7 @@ void SwellVerb::wakeLoader() noexcept
 
 SwellShape SwellVerb::requestedShape() const noexcept
 {
-    return { requestedLength.load (std::memory_order_relaxed), requestedAmount.load (std::memory_order_relaxed) };
+    return { requestedLength.load (std::memory_order_relaxed), requestedSeconds.load (std::memory_order_relaxed) };
 }
 
 void SwellVerb::run()
@@ -183,7 +183,7 @@ void SwellVerb::run()
 
             pending = std::move (response);
             installedLength = shape.length;
-            installedAmount = shape.amount;
+            installedSeconds = shape.seconds;
             ++responsesMade;
             pendingReady.store (true, std::memory_order_release);
         }
@@ -248,7 +248,7 @@ void SwellVerb::renderWithinTheBlock() noexcept
         auto response = PartitionedResponse::make (render (sampleRate, wanted, *audioHall), sampleRate);
         convolver.install (std::move (response), false);  // the old one is freed here: offline
         installedLength.exchange (wanted.length);
-        installedAmount.exchange (wanted.amount);
+        installedSeconds.exchange (wanted.seconds);
     }
     catch (...)
     {

@@ -67,7 +67,7 @@ public:
     std::atomic<int> offlineRendersFailed { 0 };
 
     bool isPrepared() const noexcept { return prepared; }
-    SwellShape installedShape() const noexcept { return { installedLength.load(), installedAmount.load() }; }
+    SwellShape installedShape() const noexcept { return { installedLength.load(), installedSeconds.load() }; }
     SwellShape requestedShape() const noexcept;
     bool hasPendingResponse() const noexcept { return pendingReady.load (std::memory_order_acquire); }
 
@@ -83,8 +83,8 @@ private:
     PartitionedResponse::Layout layout;
     std::unique_ptr<orveldsp::HallReverb> audioHall;  // offline renders on the audio thread
 
-    std::atomic<int> requestedLength { 48000 }, requestedAmount { 45 };
-    std::atomic<int> installedLength { -1 }, installedAmount { -1 };
+    std::atomic<int> requestedLength { 48000 }, installedLength { -1 };
+    std::atomic<double> requestedSeconds { 0.9 }, installedSeconds { -1.0 };
     std::shared_ptr<const PartitionedResponse> pending;
     std::atomic<bool> pendingReady { false };
     std::shared_ptr<const PartitionedResponse> retired;  // faded out: the loader lets go of it

@@ -54,7 +54,8 @@ BlockTargets BlockTargets::from (const GhostSettings& settings) noexcept
     const auto s = static_cast<double> (targets.semitones);
     targets.formantRatio = targets.type == voicing::Type::Banshee ? std::pow (static_cast<double> (bansheeFormantPerThreeSemitones), s / 3.0)
                                                                   : std::exp2 (s / 12.0);
-    targets.swellAmount = static_cast<int> (std::nearbyint (100.0f * h));
+    // In whole percent: a knob moving by less renders no new response.
+    targets.swellSeconds = voicing::swellSeconds (static_cast<double> (std::nearbyint (100.0f * h)) / 100.0);
     return targets;
 }
 

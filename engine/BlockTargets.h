@@ -31,7 +31,7 @@ struct BlockTargets
     float eqAmount = 0.0f;    // the whisper EQ's depth
     double hallSeconds = 0.0;
     double formantRatio = 1.0;
-    int swellAmount = 0;      // the swell renderer's level, 0..100
+    double swellSeconds = 0.05;  // how far ahead the swell starts, for HAUNT in whole percent
 
     static BlockTargets from (const GhostSettings& settings) noexcept;
 

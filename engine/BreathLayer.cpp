@@ -20,9 +20,11 @@ namespace
     constexpr double settleSeconds = 0.05;  // the vocoder runs this long at zero gain before it fades in
 }
 
-void BreathLayer::prepare (double rate, int maxBlock)
+void BreathLayer::prepare (const StageSpec& spec)
 {
-    sampleRate = rate;
+    sampleRate = spec.sampleRate;
+    const auto maxBlock = spec.maxBlock;
+    gain.reset (spec.samplesIn (StageSpec::rampSeconds));
     bridge.prepare (sampleRate, maxBlock, 1, WarpsHost::vocoderDelay(), false);
     vocoderLatency = bridge.latency();
 
@@ -42,15 +44,16 @@ void BreathLayer::reset() noexcept
     norm = 1.0f;
 }
 
-void BreathLayer::snap (float breathGain) noexcept
+void BreathLayer::setTargets (const BlockTargets& targets, bool snap) noexcept
 {
-    gain.setCurrentAndTargetValue (breathGain);
-    running = breathGain > 0.0f;
-    hold = 0;
-}
+    const auto breathGain = targets.breathGain;
+    if (snap)
+    {
+        gain.setCurrentAndTargetValue (breathGain);
+        running = breathGain > 0.0f;
+        hold = 0;
+    }
 
-void BreathLayer::setTarget (float breathGain) noexcept
-{
     if (breathGain > 0.0f && ! running)
     {
         running = true;
@@ -61,8 +64,14 @@ void BreathLayer::setTarget (float breathGain) noexcept
         running = false;
 }
 
-void BreathLayer::process (const float* voice, const float* mute, float* voiceWithBreath, float* voicePath, int n) noexcept
+void BreathLayer::process (Chunk& chunk) noexcept
 {
+    const auto* voice = chunk.voice;
+    const auto* mute = chunk.mute;
+    auto* voiceWithBreath = chunk.voiceWithBreath;
+    auto* voicePath = chunk.voicePath;
+    const auto n = chunk.n;
+
     if (running)
     {
         std::copy (voice, voice + n, vocoded.begin());

@@ -3,6 +3,9 @@
 #include "dsp/LinearSmoother.h"
 #include "dsp/SampleDelay.h"
 #include "dsp/warps/WarpsBridge.h"
+#include "engine/BlockTargets.h"
+#include "engine/Chunk.h"
+#include "engine/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -19,35 +22,35 @@ namespace wrtx
 
     The layer starts 50 ms before its gain fades in, so the vocoder has settled, and stops being
     computed once the gain has faded out. prepare allocates; everything else is for the audio
-    thread. The gain's smoother is the engine's (it is watched there). */
+    thread. */
 class BreathLayer
 {
 public:
-    explicit BreathLayer (LinearSmoother& gainSmoother) : gain (gainSmoother) {}
-
-    void prepare (double sampleRate, int maxBlock);
+    void prepare (const StageSpec& spec);
     void reset() noexcept;
 
-    /** Samples the vocoder's path lags the voice: the delay the aligned dry voice gets too. */
+    /** Samples the vocoder's path lags the voice: the delay the aligned dry voice gets too. Known
+        once prepared. */
     int latency() const noexcept { return vocoderLatency; }
-    bool isRunning() const noexcept { return running; }
 
-    /** Lands on a block's breath gain at once: running exactly when it is above 0. */
-    void snap (float breathGain) noexcept;
+    /** Whether the vocoder is being computed, and the breath's gain now. */
+    bool isRunning() const noexcept { return running; }
+    float gainNow() const noexcept { return gain.getCurrentValue(); }
 
     /** A block's breath gain: starts the layer (and holds the gain at 0 for its first 50 ms) or
-        lets it stop once it has faded out. */
-    void setTarget (float breathGain) noexcept;
+        lets it stop once it has faded out. The first block after a reset lands on it at once,
+        running exactly when it is above 0. */
+    void setTargets (const BlockTargets& targets, bool snap) noexcept;
 
     /** Forgets the aligned voice (a switch in or out of LIVE). */
     void forgetAlignment() noexcept { align.reset(); }
 
-    /** The voice in; the voice with the breath added, and the breath plus the aligned voice times
-        the mute gain (the pitch voice's input) out. */
-    void process (const float* voice, const float* mute, float* voiceWithBreath, float* voicePath, int n) noexcept;
+    /** The voice and the mute gain in; the voice with the breath added, and the breath plus the
+        aligned voice times the mute gain (the pitch voice's input) out. */
+    void process (Chunk& chunk) noexcept;
 
 private:
-    LinearSmoother& gain;
+    LinearSmoother gain;
     double sampleRate = 48000.0;
     WarpsBridge bridge;
     int vocoderLatency = 0;

@@ -13,9 +13,9 @@ namespace
     constexpr int gateMode = 1;
 } // namespace
 
-void GateStage::prepare (double rate)
+void GateStage::prepare (const StageSpec& spec)
 {
-    sampleRate = rate;
+    sampleRate = spec.sampleRate;
 }
 
 void GateStage::reset() noexcept
@@ -24,8 +24,10 @@ void GateStage::reset() noexcept
     gate.configure (gateThreshold, gateReleaseMs, gateFilter, gateMix, gateMode);
 }
 
-void GateStage::process (float* voice, int n) noexcept
+void GateStage::process (Chunk& chunk) noexcept
 {
+    auto* voice = chunk.voice;
+    const auto n = chunk.n;
     for (int start = 0; start < n; start += piece)
     {
         const auto count = std::min (piece, n - start);

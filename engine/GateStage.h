@@ -1,6 +1,8 @@
 #pragma once
 
 #include "dsp/GateEngine.h"
+#include "engine/Chunk.h"
+#include "engine/StageSpec.h"
 
 #include <array>
 
@@ -13,11 +15,11 @@ namespace wrtx
 class GateStage
 {
 public:
-    void prepare (double sampleRate);
+    void prepare (const StageSpec& spec);
     void reset() noexcept;
 
     /** The mono voice, in place. */
-    void process (float* voice, int n) noexcept;
+    void process (Chunk& chunk) noexcept;
 
     static constexpr int piece = 32;
 

@@ -1,20 +1,20 @@
 #include "engine/GhostEngine.h"
 
+#include "engine/ShiftDelays.h"
+
 #include <algorithm>
 #include <cmath>
 #include <thread>
 
 namespace
 {
+    // The chunk the stages run in: large enough that per-chunk work stays small, small enough
+    // that the scratch buffers stay in the cache.
     constexpr int smallestChunk = 32;
     constexpr int largestChunk = 512;
 
-    constexpr double latencySeconds = 2.0;
+    constexpr double latencySeconds = 2.0;         // the longest swell, which the host lines up
     constexpr long loudnessBlocksPerSecond = 100;  // the loudness meters read 10 ms blocks
-
-    // Ramp times of the smoothed values: most 20 ms, the live switch's fade and the unmute 10 ms,
-    // the pitch and the wobble depth 50 ms.
-    constexpr double rampSeconds = 0.02, fadeSeconds = 0.01, pitchRampSeconds = 0.05;
 } // namespace
 
 GhostEngine::GhostEngine() = default;
@@ -28,58 +28,48 @@ int GhostEngine::latencyFor (double rate, int cap) noexcept
 }
 
 //==============================================================================
-void GhostEngine::prepare (double rate, int block, int numChannels, const GhostSettings& settings)
+void GhostEngine::prepare (double rate, int block, int numChannels, const GhostSettings& settings, int latencyCap)
 {
-    sampleRate = rate > 0.0 ? rate : 48000.0;
-    channels = std::clamp (numChannels, 1, 2);
-    maxBlock = block <= 0 ? largestChunk : std::clamp (block, smallestChunk, largestChunk);
+    spec.sampleRate = rate > 0.0 ? rate : 48000.0;
+    spec.channels = std::clamp (numChannels, 1, 2);
+    spec.maxBlock = block <= 0 ? largestChunk : std::clamp (block, smallestChunk, largestChunk);
+    spec.latencyCap = std::max (0, latencyCap);
+    spec.totalLatency = latencyFor (spec.sampleRate, spec.latencyCap);
+    spec.loudnessBlock = std::max (1, static_cast<int> (std::lround (spec.sampleRate) / loudnessBlocksPerSecond));
+    spec.first = wrtx::BlockTargets::from (settings);
 
-    // First: it hands the voice the build's measurement of its delay at the common rates.
-    auto shiftDelays = wrtx::ShiftDelays::measuredFor (sampleRate);
+    // First: looking up the shift delays hands the pitch voice the build's measurement of its
+    // delay at the common rates.
+    wrtx::ShiftDelays::measuredFor (spec.sampleRate);
 
     // The pitch voice's warm-up is most of the time a prepare takes: it runs beside the other
     // stages' preparation once the voice's delay (which the swell's length needs) is known.
-    const auto knownLatency = wrtx::PitchVoice::latencyAfterPrepare (sampleRate);
+    const auto knownLatency = wrtx::PitchVoice::latencyAfterPrepare (spec.sampleRate);
     std::jthread warming;  // joined on every way out, also when a stage below throws
-    // Rendering offline, the output must not depend on what was rendered before: a new voice.
+    const auto voiceSpec = spec;
     if (knownLatency.has_value())
-        warming = std::jthread ([this] { pitch.prepare (sampleRate, maxBlock, offline); });
+        warming = std::jthread ([this, voiceSpec] { pitch.prepare (voiceSpec); });
     else
-        pitch.prepare (sampleRate, maxBlock, offline);
-    const auto voiceLatency = knownLatency.has_value() ? *knownLatency : pitch.latency();
+        pitch.prepare (voiceSpec);
+    const auto pitchLatency = knownLatency.has_value() ? *knownLatency : pitch.latency();
 
-    breath.prepare (sampleRate, maxBlock);
-    totalLatency = latencyFor (sampleRate, latencyCap);
-    const auto swellLookahead = std::max (1, totalLatency - (breath.latency() + voiceLatency));
+    breath.prepare (spec);
+    spec.voiceLatency = breath.latency() + pitchLatency;
 
-    const auto loudnessBlock = std::max (1, static_cast<int> (std::lround (sampleRate) / loudnessBlocksPerSecond));
-    gate.prepare (sampleRate);
-    whisper.prepare (sampleRate, maxBlock, loudnessBlock);
-    ring.prepare (sampleRate, maxBlock);
-
-    const auto first = wrtx::BlockTargets::from (settings);
-    swell.prepare (sampleRate, maxBlock, swellLookahead, std::move (shiftDelays), first.semitones, first.swellAmount);
-    hall.prepare (sampleRate, maxBlock);
-    output.prepare (sampleRate, maxBlock, loudnessBlock, totalLatency);
+    input.prepare (spec);
+    gate.prepare (spec);
+    whisper.prepare (spec);
+    ring.prepare (spec);
+    swell.prepare (spec);
+    hall.prepare (spec);
+    output.prepare (spec);
 
     if (warming.joinable())
         warming.join();
-    jassert (pitch.latency() == voiceLatency);
+    jassert (pitch.latency() == pitchLatency);
 
-    for (auto* scratch : { &dryL, &dryR, &voiceIn, &muteGain, &voiceBreath, &voicePath, &swellL, &swellR, &hallL, &hallR })
-        scratch->assign (static_cast<size_t> (maxBlock), 0.0f);
-
-    const auto ramp = static_cast<int> (std::floor (rampSeconds * sampleRate));
-    const auto fade = static_cast<int> (std::floor (fadeSeconds * sampleRate));
-    const auto pitchRamp = static_cast<int> (std::floor (pitchRampSeconds * sampleRate));
-    for (auto* s : { &smooth.inputGain, &smooth.outputGain, &smooth.engage, &smooth.voiceActive, &smooth.hauntTrim,
-                     &smooth.swellGain, &smooth.breathGain, &smooth.ringMix, &smooth.hallMix, &smooth.hallTrim,
-                     &smooth.mixAmount })
-        s->reset (ramp);
-    smooth.liveFade.reset (fade);
-    smooth.unmuteGain.reset (fade);
-    smooth.semitones.reset (pitchRamp);
-    smooth.wobble.reset (pitchRamp);
+    for (auto* scratch : { &dryL, &dryR, &voiceIn, &muteGain, &voiceBreath, &voicePath, &swellL, &swellR, &hallL, &hallR, &hallMix })
+        scratch->assign (static_cast<size_t> (spec.maxBlock), 0.0f);
 
     live = settings.live;
     prepared = true;
@@ -91,6 +81,7 @@ void GhostEngine::reset()
     if (! prepared)
         return;
 
+    input.reset();
     gate.reset();
     whisper.reset();
     breath.reset();
@@ -110,65 +101,18 @@ void GhostEngine::reset()
 }
 
 //==============================================================================
-float GhostEngine::shiftDelayFor (double semitones) const noexcept
-{
-    return swell.shiftDelayFor (semitones);
-}
-
-//==============================================================================
 void GhostEngine::applyLive (bool on) noexcept
 {
     live = on;
     if (! on)
         pitch.disarm();
 
-    smooth.unmuteGain.setCurrentAndTargetValue (0.0f);
-    liveMute = std::max (1, breath.latency());
+    input.muteFor (breath.latency());
 
     breath.forgetAlignment();
     swell.restart();
     output.restart();
     hall.restart();
-}
-
-//==============================================================================
-void GhostEngine::applyTargets (const wrtx::BlockTargets& t, bool snap) noexcept
-{
-    const auto set = [snap] (wrtx::LinearSmoother& smoother, float value)
-    {
-        if (snap)
-            smoother.setCurrentAndTargetValue (value);
-        else
-            smoother.setTargetValue (value);
-    };
-    set (smooth.inputGain, t.inputGain);
-    set (smooth.outputGain, t.outputGain);
-    set (smooth.engage, t.engage);
-    set (smooth.swellGain, t.swellGain);
-    set (smooth.ringMix, t.ringMix);
-    set (smooth.hallMix, t.hallMix);
-    set (smooth.hallTrim, t.hallTrim);
-    set (smooth.mixAmount, t.mix);
-    set (smooth.hauntTrim, t.hauntTrim);
-    set (smooth.semitones, t.semitones);
-    set (smooth.wobble, t.wobble);
-}
-
-void GhostEngine::snapTargets (const wrtx::BlockTargets& t, bool liveRequested) noexcept
-{
-    applyTargets (t, true);
-    smooth.liveFade.setCurrentAndTargetValue (1.0f);
-    smooth.unmuteGain.setCurrentAndTargetValue (1.0f);
-    smooth.voiceActive.setCurrentAndTargetValue (t.voiceMoves ? 1.0f : 0.0f);
-    breath.snap (t.breathGain);
-
-    live = liveRequested;
-    liveSwitchPending = false;
-    pitch.snapArmed (liveRequested);
-    liveMute = 0;
-    swell.snap();
-    hall.snap();
-    started = true;
 }
 
 void GhostEngine::updateLiveBookkeeping (bool liveRequested) noexcept
@@ -178,34 +122,44 @@ void GhostEngine::updateLiveBookkeeping (bool liveRequested) noexcept
 
     if (liveRequested == live)
     {
-        if (smooth.liveFade.getTargetValue() < 0.5f && ! liveSwitchPending)
-            smooth.liveFade.setTargetValue (1.0f);
+        if (output.isFadingOut() && ! liveSwitchPending)
+            output.fadeIn();
     }
-    else if (smooth.liveFade.getTargetValue() > 0.5f)
+    else if (! output.isFadingOut())
     {
-        smooth.liveFade.setTargetValue (0.0f);  // a 10 ms fade-out of the whole output
+        output.fadeOut();  // a 10 ms fade-out of the whole output
     }
 }
 
 void GhostEngine::setBlockTargets (const GhostSettings& settings) noexcept
 {
     targets = wrtx::BlockTargets::from (settings);
-    if (! started)
-        snapTargets (targets, settings.live);
-    applyTargets (targets, false);
 
-    breath.setTarget (targets.breathGain);
-    pitch.setFormantRatio (targets.formantRatio);
+    // The first block after a reset lands on its targets at once; every later one ramps to them.
+    const auto first = ! started;
+    input.setTargets (targets, first);
+    whisper.setTargets (targets, first);
+    breath.setTargets (targets, first);
+    pitch.setTargets (targets, first);
+    ring.setTargets (targets, first);
+    swell.setTargets (targets, first);
+    hall.setTargets (targets, first);
+    output.setTargets (targets, first);
+
+    if (first)
+    {
+        live = settings.live;
+        liveSwitchPending = false;
+        pitch.snapArmed (settings.live);
+        started = true;
+    }
     updateLiveBookkeeping (settings.live);
-    swell.setTarget (targets.semitones, targets.swellAmount);
-    hall.setSeconds (targets.hallSeconds);
-    whisper.setAmount (targets.eqAmount);
 }
 
 //==============================================================================
 void GhostEngine::process (juce::AudioBuffer<float>& buffer, const GhostSettings& settings) noexcept
 {
-    const auto n = std::min (buffer.getNumChannels(), channels);
+    const auto n = std::min (buffer.getNumChannels(), spec.channels);
     const auto numSamples = buffer.getNumSamples();
 
     if (n < 1 || numSamples <= 0)
@@ -229,7 +183,7 @@ void GhostEngine::process (juce::AudioBuffer<float>& buffer, const GhostSettings
 
     for (int offset = 0; offset < numSamples;)
     {
-        const auto len = std::min (maxBlock, numSamples - offset);
+        const auto len = std::min (spec.maxBlock, numSamples - offset);
 
         runChunk (left + offset, right != nullptr ? right + offset : nullptr, len, settings);
         offset += len;
@@ -259,51 +213,42 @@ void GhostEngine::runChunk (float* left, float* right, int n, const GhostSetting
         liveSwitchPending = false;
         if (settings.live != live)
             applyLive (settings.live);
-        smooth.liveFade.setTargetValue (1.0f);
+        output.fadeIn();
     }
 
-    inputStage (left, right, n);
-    gate.process (voiceIn.data(), n);
-    whisper.process (voiceIn.data(), n);
-    breath.process (voiceIn.data(), muteGain.data(), voiceBreath.data(), voicePath.data(), n);
-    pitch.process (voiceBreath.data(), voicePath.data(), n, live, targets.voiceMoves);
-    ring.process (voicePath.data(), n);
-    raiseMeter (swellPeak, swell.process (voicePath.data(), swellL.data(), swellR.data(), pitch.shifts(), pitch.firstPieceStart(),
-                                          wrtx::PitchVoice::piece, n, live));
-    hall.process (voicePath.data(), swellL.data(), swellR.data(), hallL.data(), hallR.data(), n);
-    output.process (left, right, dryL.data(), dryR.data(), swellL.data(), swellR.data(), hallL.data(), hallR.data(), n, live);
+    wrtx::Chunk chunk;
+    chunk.n = n;
+    chunk.live = live;
+    chunk.left = left;
+    chunk.right = right;
+    chunk.dryL = dryL.data();
+    chunk.dryR = dryR.data();
+    chunk.voice = voiceIn.data();
+    chunk.mute = muteGain.data();
+    chunk.voiceWithBreath = voiceBreath.data();
+    chunk.voicePath = voicePath.data();
+    chunk.swellL = swellL.data();
+    chunk.swellR = swellR.data();
+    chunk.hallL = hallL.data();
+    chunk.hallR = hallR.data();
+    chunk.hallMix = hallMix.data();
+    chunk.voiceMoves = targets.voiceMoves;
+
+    input.process (chunk);
+    gate.process (chunk);
+    whisper.process (chunk);
+    breath.process (chunk);
+    pitch.process (chunk);
+    ring.process (chunk);
+    swell.process (chunk);
+    raiseMeter (swellPeak, chunk.swellPeak);
+    hall.process (chunk);
+    output.process (chunk);
 
     // Once the output has faded out for a live switch (and the live shifter is warm when going
     // live), the next chunk switches.
-    if (smooth.liveFade.getCurrentValue() <= 0.0f && smooth.liveFade.getTargetValue() <= 0.0f && settings.live != live
-        && (! settings.live || pitch.isWarm()))
+    if (output.isFadedOut() && settings.live != live && (! settings.live || pitch.isWarm()))
         liveSwitchPending = true;
-}
-
-void GhostEngine::inputStage (const float* left, const float* right, int n) noexcept
-{
-    for (int i = 0; i < n; ++i)
-    {
-        const auto xL = std::isfinite (left[i]) ? left[i] : 0.0f;
-        const auto xR = right == nullptr ? xL : (std::isfinite (right[i]) ? right[i] : 0.0f);
-
-        float g = 0.0f;
-        if (liveMute > 0)
-        {
-            if (--liveMute == 0)
-                smooth.unmuteGain.setTargetValue (1.0f);
-        }
-        else
-        {
-            g = smooth.unmuteGain.getNextValue();
-        }
-
-        const auto k = static_cast<size_t> (i);
-        dryL[k] = xL * g;
-        dryR[k] = xR * g;
-        voiceIn[k] = (xL + xR) * 0.5f * smooth.inputGain.getNextValue();
-        muteGain[k] = g;
-    }
 }
 
 //==============================================================================

@@ -12,10 +12,12 @@ namespace
     constexpr float quietTail = 1e-6f;  // a tail under this for a whole chunk has ended
 } // namespace
 
-void HallSend::prepare (double rate, int block)
+void HallSend::prepare (const StageSpec& spec)
 {
-    sampleRate = rate;
-    maxBlock = block;
+    sampleRate = spec.sampleRate;
+    maxBlock = spec.maxBlock;
+    trim.reset (spec.samplesIn (StageSpec::rampSeconds));
+    mix.reset (spec.samplesIn (StageSpec::rampSeconds));
 
     predelaySamples = static_cast<int> (predelaySeconds * sampleRate);  // whole samples
     predelay.prepare (2, predelaySamples);
@@ -43,14 +45,37 @@ void HallSend::setSeconds (double seconds) noexcept
     }
 }
 
-void HallSend::snap() noexcept
+void HallSend::setTargets (const BlockTargets& targets, bool snap) noexcept
 {
-    running = true;
-    idle = 0;
+    if (snap)
+    {
+        trim.setCurrentAndTargetValue (targets.hallTrim);
+        mix.setCurrentAndTargetValue (targets.hallMix);
+        running = true;
+        idle = 0;
+    }
+    else
+    {
+        trim.setTargetValue (targets.hallTrim);
+        mix.setTargetValue (targets.hallMix);
+    }
+    setSeconds (targets.hallSeconds);
 }
 
-void HallSend::process (const float* voice, float* swellL, float* swellR, float* hallL, float* hallR, int n) noexcept
+void HallSend::process (Chunk& chunk) noexcept
 {
+    const auto* voice = chunk.voicePath;
+    auto* swellL = chunk.swellL;
+    auto* swellR = chunk.swellR;
+    auto* hallL = chunk.hallL;
+    auto* hallR = chunk.hallR;
+    const auto n = chunk.n;
+
+    // Whether the hall is heard is judged as the chunk begins; then the mix moves on for the output.
+    const auto heard = mix.isSmoothing() || mix.getCurrentValue() != 0.0f;
+    for (int i = 0; i < n; ++i)
+        chunk.hallMix[i] = mix.getNextValue();
+
     for (int i = 0; i < n; ++i)
     {
         const auto g = trim.getNextValue();
@@ -61,7 +86,7 @@ void HallSend::process (const float* voice, float* swellL, float* swellR, float*
         hallR[i] = predelay.process (1, swellR[i] * g, predelaySamples);
     }
 
-    if (mix.isSmoothing() || mix.getCurrentValue() != 0.0f)
+    if (heard)
     {
         running = true;
         idle = 0;

@@ -3,6 +3,9 @@
 #include "dsp/HallReverb.h"
 #include "dsp/LinearSmoother.h"
 #include "dsp/SampleDelay.h"
+#include "engine/BlockTargets.h"
+#include "engine/Chunk.h"
+#include "engine/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -11,30 +14,29 @@ namespace wrtx
 
 /** The long hall: the voice joins the swell, and the sum goes through a 30 ms pre-delay into the
     hall at the send trim. Computed while the hall mix is heard, then until its tail has stayed
-    quiet for a chunk. The two smoothers are the engine's (they are watched there). */
+    quiet for a chunk. The hall mix moves here and is left in the chunk, sample by sample, for the
+    output's crossfade. */
 class HallSend
 {
 public:
-    HallSend (LinearSmoother& trimSmoother, LinearSmoother& mixSmoother) : trim (trimSmoother), mix (mixSmoother) {}
-
-    void prepare (double sampleRate, int maxBlock);
+    void prepare (const StageSpec& spec);
     void reset();
 
-    /** The hall's length in seconds for this block; the decay is set again only when it moved. */
-    void setSeconds (double seconds) noexcept;
-
-    /** Lands on the first block's settings: the hall counts as running. */
-    void snap() noexcept;
+    /** The block's send trim, hall mix and length (the decay is set again only when the length
+        moved). The first block after a reset lands on them at once, the hall counting as running. */
+    void setTargets (const BlockTargets& targets, bool snap) noexcept;
 
     /** Empties the pre-delay (a switch in or out of LIVE). */
     void restart() noexcept { predelay.reset(); }
 
-    /** Adds the voice to the swell's two channels in place, and writes the hall's output. */
-    void process (const float* voice, float* swellL, float* swellR, float* hallL, float* hallR, int n) noexcept;
+    /** Adds the voice path to the swell's two channels in place, and writes the hall's output
+        and the hall mix of each sample. */
+    void process (Chunk& chunk) noexcept;
 
 private:
-    LinearSmoother& trim;
-    LinearSmoother& mix;
+    void setSeconds (double seconds) noexcept;
+
+    LinearSmoother trim, mix;
     double sampleRate = 48000.0;
     int maxBlock = 512;
     orveldsp::HallReverb hall;

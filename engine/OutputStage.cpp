@@ -18,10 +18,10 @@ namespace
     constexpr double levelMatchLowest = 0.35481343, levelMatchHighest = 2.8183827;
     constexpr double levelMatchSeconds = 0.05;  // how fast the match follows its target
 
-    // A phrase: the dry's power over the last second above -50 dB and above a hundredth of the
-    // average so far. Its power is then read over the last 100 ms.
+    // A phrase: the dry's power over the last 100 ms above -50 dB and above a hundredth of the
+    // average so far. Its power, and the wet's, are then read over the last 10 ms.
     constexpr double phrasePower = 1e-5, phraseShare = 0.01;
-    constexpr int phraseBlocks = 100, readBlocks = 10;
+    constexpr unsigned long phraseWindowMs = 100, readWindowMs = 10;
     constexpr double averageSeconds = 1.5;  // the averages' memory once enough phrases were heard
 
     constexpr float highPassHz = 10.0f;
@@ -29,13 +29,17 @@ namespace
     constexpr float denormalFloor = 1e-30f;
 } // namespace
 
-void OutputStage::prepare (double rate, int maxBlock, int block10ms, int latency)
+void OutputStage::prepare (const StageSpec& spec)
 {
-    sampleRate = rate;
-    totalLatency = latency;
-    loudnessBlock = block10ms;
+    sampleRate = spec.sampleRate;
+    totalLatency = spec.totalLatency;
+    loudnessBlock = spec.loudnessBlock;
 
-    const juce::dsp::ProcessSpec stereo { sampleRate, static_cast<juce::uint32> (maxBlock), 2 };
+    for (auto* s : { &outputGain, &engage, &hauntTrim, &mixAmount })
+        s->reset (spec.samplesIn (StageSpec::rampSeconds));
+    liveFade.reset (spec.samplesIn (StageSpec::fadeSeconds));
+
+    const juce::dsp::ProcessSpec stereo { sampleRate, static_cast<juce::uint32> (spec.maxBlock), 2 };
     dryDelay.prepare (2, totalLatency);
 
     for (auto* blockOf10ms : { &dryBlock, &wetBlock })
@@ -72,6 +76,25 @@ void OutputStage::reset()
     dryDelay.reset();
 }
 
+void OutputStage::setTargets (const BlockTargets& t, bool snap) noexcept
+{
+    if (snap)
+    {
+        outputGain.setCurrentAndTargetValue (t.outputGain);
+        engage.setCurrentAndTargetValue (t.engage);
+        hauntTrim.setCurrentAndTargetValue (t.hauntTrim);
+        mixAmount.setCurrentAndTargetValue (t.mix);
+        liveFade.setCurrentAndTargetValue (1.0f);
+    }
+    else
+    {
+        outputGain.setTargetValue (t.outputGain);
+        engage.setTargetValue (t.engage);
+        hauntTrim.setTargetValue (t.hauntTrim);
+        mixAmount.setTargetValue (t.mix);
+    }
+}
+
 void OutputStage::QuarterTurn::moveTo (float x) noexcept
 {
     // The knobs rest far more often than they move: the same position gives the same weights.
@@ -89,11 +112,11 @@ void OutputStage::measureBlock() noexcept
     wetLoud.add (wetBlock.data(), loudnessBlock);
 
     // Only phrases update the level match: quiet passages would drag it anywhere.
-    const auto p = dryLoud.powerOver (phraseBlocks);
+    const auto p = dryLoud.powerOver (phraseWindowMs);
     if (p > phrasePower && p > phraseShare * power[0])
     {
-        const auto dryPower = dryLoud.powerOver (readBlocks);
-        const auto wetPower = wetLoud.powerOver (readBlocks);
+        const auto dryPower = dryLoud.powerOver (readWindowMs);
+        const auto wetPower = wetLoud.powerOver (readWindowMs);
         phrasesMeasured += 1.0;
         const auto rate = std::max (slowestRate, 1.0 / phrasesMeasured);
         power[0] += rate * (dryPower - power[0]);
@@ -107,18 +130,26 @@ void OutputStage::measureBlock() noexcept
     }
 }
 
-void OutputStage::process (float* left, float* right, const float* dryL, const float* dryR, const float* swellL, const float* swellR,
-                           const float* hallL, const float* hallR, int n, bool live) noexcept
+void OutputStage::process (Chunk& chunk) noexcept
 {
-    const auto dryDelaySamples = live ? 0 : totalLatency;
-    const auto gi = smooth.inputGain.getCurrentValue();
+    auto* left = chunk.left;
+    auto* right = chunk.right;
+    const auto* dryL = chunk.dryL;
+    const auto* dryR = chunk.dryR;
+    const auto* swellL = chunk.swellL;
+    const auto* swellR = chunk.swellR;
+    const auto* hallL = chunk.hallL;
+    const auto* hallR = chunk.hallR;
+    const auto n = chunk.n;
+    const auto dryDelaySamples = chunk.live ? 0 : totalLatency;
+    const auto gi = chunk.inputGain;
 
     for (int i = 0; i < n; ++i)
     {
         const auto dL = dryDelay.process (0, dryL[i], dryDelaySamples);
         const auto dR = dryDelay.process (1, dryR[i], dryDelaySamples);
 
-        hallWeights.moveTo (smooth.hallMix.getNextValue());
+        hallWeights.moveTo (chunk.hallMix[i]);
         const auto wetL = swellL[i] * hallWeights.cosine + hallL[i] * hallWeights.sine;
         const auto wetR = swellR[i] * hallWeights.cosine + hallR[i] * hallWeights.sine;
 
@@ -133,13 +164,13 @@ void OutputStage::process (float* left, float* right, const float* dryL, const f
         if (autoGainValid)
             autoGain += (autoGainTarget - autoGain) * autoGainCoef;
 
-        const auto g = smooth.outputGain.getNextValue() * wetTrim * smooth.hauntTrim.getNextValue() * autoGain;
+        const auto g = outputGain.getNextValue() * wetTrim * hauntTrim.getNextValue() * autoGain;
         const auto oL = limiter.processSample (0, highPass.processSample (0, wetL * g));
         const auto oR = limiter.processSample (1, highPass.processSample (1, wetR * g));
 
-        mixWeights.moveTo (smooth.mixAmount.getNextValue());
-        const auto e = smooth.engage.getNextValue();
-        const auto f = smooth.liveFade.getNextValue();
+        mixWeights.moveTo (mixAmount.getNextValue());
+        const auto e = engage.getNextValue();
+        const auto f = liveFade.getNextValue();
 
         const auto cL = std::clamp (oL, -wetCeiling, wetCeiling);
         const auto cR = std::clamp (oR, -wetCeiling, wetCeiling);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "dsp/SampleDelay.h"
-#include "engine/EngineSmoothers.h"
+#include "dsp/LinearSmoother.h"
+#include "engine/BlockTargets.h"
+#include "engine/Chunk.h"
+#include "engine/StageSpec.h"
 #include "engine/LoudnessMeter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -13,33 +16,41 @@ namespace wrtx
 {
 
 /** The end of the chain: the swell and the hall crossfaded by the hall mix make the wet side,
-    which is level-matched to the dry input (loudness over the last second of phrases, never more
-    than 9 dB either way), trimmed, given OUTPUT, high-passed at 10 Hz, limited and held under
+    which is level-matched to the dry input (the loudness of phrases, never more than 9 dB either
+    way), trimmed, given OUTPUT, high-passed at 10 Hz, limited and held under
     -1 dBFS; then mixed with the dry input delayed by the total latency (none in LIVE), with the
     bypass crossfade and the live switch's fade. prepare and reset allocate (the loudness meters);
     process is for the audio thread. */
 class OutputStage
 {
 public:
-    explicit OutputStage (EngineSmoothers& smoothers) : smooth (smoothers) {}
-
-    void prepare (double sampleRate, int maxBlock, int loudnessBlock, int totalLatency);
+    void prepare (const StageSpec& spec);
     void reset();
+
+    /** The block's OUTPUT, engage, HAUNT trim and MIX. The first block after a reset lands on
+        them at once, and on the live switch's fade fully in. */
+    void setTargets (const BlockTargets& targets, bool snap) noexcept;
+
+    /** The live switch's fade of the whole output: out over 10 ms before a switch, in after it. */
+    void fadeOut() noexcept { liveFade.setTargetValue (0.0f); }
+    void fadeIn() noexcept { liveFade.setTargetValue (1.0f); }
+    bool isFadingOut() const noexcept { return liveFade.getTargetValue() < 0.5f; }
+    bool isFadedOut() const noexcept { return liveFade.getCurrentValue() <= 0.0f && liveFade.getTargetValue() <= 0.0f; }
 
     /** Empties the dry delay (a switch in or out of LIVE). */
     void restart() noexcept { dryDelay.reset(); }
 
-    /** Writes the output (the two channels' mean when `right` is null). */
-    void process (float* left, float* right, const float* dryL, const float* dryR, const float* swellL, const float* swellR,
-                  const float* hallL, const float* hallR, int n, bool live) noexcept;
+    /** Writes the output into the host's channels (the two channels' mean in mono). */
+    void process (Chunk& chunk) noexcept;
 
+    /** The wet side's level match now. */
     float levelMatch() const noexcept { return autoGain; }
 
 private:
     /** One 10 ms block of dry and wet into the meters: phrases move the level match. */
     void measureBlock() noexcept;
 
-    EngineSmoothers& smooth;
+    LinearSmoother outputGain, engage, liveFade, hauntTrim, mixAmount;
     int totalLatency = 96000;
 
     /** The cosine and sine of a quarter turn times a position in 0..1 (the equal-power weights of

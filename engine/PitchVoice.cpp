@@ -22,19 +22,18 @@ namespace
     constexpr double lowestFormant = 0.25, highestFormant = 4.0;
 } // namespace
 
-PitchVoice::PitchVoice (LinearSmoother& semitoneSmoother, LinearSmoother& wobbleSmoother, LinearSmoother& activeSmoother)
-    : semitones (semitoneSmoother),
-      wobble (wobbleSmoother),
-      voiceActive (activeSmoother),
-      livePitch (orvelworks::airwindows::create ("GlitchShifter", { "Wraithtone", "live.pitch" }))
+PitchVoice::PitchVoice()
+    : livePitch (orvelworks::airwindows::create ("GlitchShifter", { "Wraithtone", "live.pitch" }))
 {
 }
 
 PitchVoice::~PitchVoice() = default;
 
-void PitchVoice::prepare (double rate, int maxBlock, bool newVoice)
+void PitchVoice::prepare (const StageSpec& spec)
 {
-    sampleRate = rate;
+    sampleRate = spec.sampleRate;
+    const auto maxBlock = spec.maxBlock;
+    const auto newVoice = spec.offline;
     voice.setMayRest (true);  // a track that is mostly silent costs little
 
     // A host preparing again at the same rate (a new block size, a restart) finds the voice built
@@ -60,6 +59,26 @@ void PitchVoice::prepare (double rate, int maxBlock, bool newVoice)
         livePitch->reset();
     }
     warmNeeded = static_cast<int> (std::nearbyint (warmSeconds * sampleRate));
+
+    voiceActive.reset (spec.samplesIn (StageSpec::rampSeconds));
+    semitones.reset (spec.samplesIn (StageSpec::pitchRampSeconds));
+    wobble.reset (spec.samplesIn (StageSpec::pitchRampSeconds));
+}
+
+void PitchVoice::setTargets (const BlockTargets& targets, bool snap) noexcept
+{
+    if (snap)
+    {
+        semitones.setCurrentAndTargetValue (targets.semitones);
+        wobble.setCurrentAndTargetValue (targets.wobble);
+        voiceActive.setCurrentAndTargetValue (targets.voiceMoves ? 1.0f : 0.0f);
+    }
+    else
+    {
+        semitones.setTargetValue (targets.semitones);
+        wobble.setTargetValue (targets.wobble);
+    }
+    formantRatio = targets.formantRatio;
 }
 
 void PitchVoice::reset()
@@ -108,8 +127,14 @@ void PitchVoice::feedLiveShifter (const float* voiceWithBreath, float* voicePath
     }
 }
 
-void PitchVoice::process (const float* voiceWithBreath, float* voicePath, int n, bool live, bool moves) noexcept
+void PitchVoice::process (Chunk& chunk) noexcept
 {
+    const auto* voiceWithBreath = chunk.voiceWithBreath;
+    auto* voicePath = chunk.voicePath;
+    const auto n = chunk.n;
+    const auto live = chunk.live;
+    const auto moves = chunk.voiceMoves;
+
     // Pieces lie on a grid counted from the reset, not from the chunk: a chunk may begin or end
     // inside a piece, which keeps its shift. The stretcher takes its ratio once per block of its
     // own, so a grid that followed the host's block size would hand it other ratios, and the
@@ -169,6 +194,10 @@ void PitchVoice::process (const float* voiceWithBreath, float* voicePath, int n,
         pieceLeft -= k;
         o += k;
     }
+
+    chunk.shifts = trace.data();
+    chunk.firstPiece = firstPiece;
+    chunk.piece = piece;
 }
 
 } // namespace wrtx

@@ -3,6 +3,9 @@
 #include "dsp/LinearSmoother.h"
 #include "dsp/RbVoice.h"
 #include "dsp/airwindows/Effect.h"
+#include "engine/BlockTargets.h"
+#include "engine/Chunk.h"
+#include "engine/StageSpec.h"
 
 #include <array>
 #include <memory>
@@ -16,22 +19,23 @@ namespace wrtx
     kept (or, for BANSHEE, moved) by the Rubber Band voice; in LIVE, by the zero-latency shifter,
     crossfaded in by the voice-active gain. The live shifter also runs beside the normal voice once
     LIVE is asked for, so that it is warm (60 ms) before the switch. Works in pieces of 32 samples
-    counted from the reset whatever the chunks are, each with one shift, which it keeps for the
-    swell's delay. The three smoothers are the engine's (they are watched there). */
+    counted from the reset whatever the chunks are, each with one shift, which it leaves in the
+    chunk for the swell's delay. */
 class PitchVoice
 {
 public:
     static constexpr int piece = 32;
     static constexpr int mostPieces = 16;  // of a 512-sample chunk
 
-    PitchVoice (LinearSmoother& semitones, LinearSmoother& wobble, LinearSmoother& voiceActive);
+    PitchVoice();
     ~PitchVoice();
 
     /** Allocates and runs the Rubber Band voice over its range of ratios: tens of milliseconds,
         which the engine spends on another thread while it prepares the other stages. Prepared
-        again at its rate, it only resets the voice it has, unless asked for a new one (which
-        sounds exactly like a new engine's: the reset keeps traces of the audio shifted before). */
-    void prepare (double sampleRate, int maxBlock, bool newVoice = false);
+        again at its rate, it only resets the voice it has, unless rendering offline, when it
+        starts from a new one (which sounds exactly like a new engine's: the reset keeps traces of
+        the audio shifted before). */
+    void prepare (const StageSpec& spec);
 
     /** The latency prepare will give, when the voice's delay is known for the rate already. */
     static std::optional<int> latencyAfterPrepare (double sampleRate) { return RbVoice::knownDelay (sampleRate, 1, false); }
@@ -40,8 +44,9 @@ public:
     /** The Rubber Band voice's delay in samples. */
     int latency() const noexcept { return voice.delay(); }
 
-    /** BANSHEE's formant move for this block (1 for the other types). */
-    void setFormantRatio (double ratio) noexcept { formantRatio = ratio; }
+    /** The block's shift, wobble depth and formant move (BANSHEE's; 1 for the other types). The
+        first block after a reset lands on them at once. */
+    void setTargets (const BlockTargets& targets, bool snap) noexcept;
 
     /** The live shifter: armed (starts warming) when LIVE is asked for, disarmed when LIVE ends. */
     void arm() noexcept;
@@ -51,20 +56,14 @@ public:
     bool isWarm() const noexcept { return warm >= warmNeeded; }
 
     /** The voice with the breath (what the live shifter takes) and the pitch voice's input, which
-        is shifted in place. */
-    void process (const float* voiceWithBreath, float* voicePath, int n, bool live, bool moves) noexcept;
-
-    /** The shift in semitones (with the wobble) of each piece that began in the last chunk; the
-        first began at firstPieceStart() (a chunk may start inside a piece). */
-    const double* shifts() const noexcept { return trace.data(); }
-    int firstPieceStart() const noexcept { return firstPiece; }
+        is shifted in place; leaves in the chunk the shift in semitones (with the wobble) of each
+        piece that began in it, and where the first began (a chunk may start inside a piece). */
+    void process (Chunk& chunk) noexcept;
 
 private:
     void feedLiveShifter (const float* voiceWithBreath, float* voicePath, int offset, int k, double semitones, bool useOutput) noexcept;
 
-    LinearSmoother& semitones;
-    LinearSmoother& wobble;
-    LinearSmoother& voiceActive;
+    LinearSmoother semitones, wobble, voiceActive;
 
     double sampleRate = 48000.0;
     RbVoice voice;

@@ -16,13 +16,16 @@ namespace
     constexpr float ringFrequency = 0.4184049f, ringDrive = 0.45f, ringWet = 1.0f;
 } // namespace
 
-RingBlend::RingBlend (LinearSmoother& mixSmoother)
-    : mix (mixSmoother), ring (orvelworks::airwindows::create ("RingModulator", { "Wraithtone", "restless.ring" }))
+RingBlend::RingBlend()
+    : ring (orvelworks::airwindows::create ("RingModulator", { "Wraithtone", "restless.ring" }))
 {
 }
 
-void RingBlend::prepare (double sampleRate, int maxBlock)
+void RingBlend::prepare (const StageSpec& spec)
 {
+    const auto sampleRate = spec.sampleRate;
+    const auto maxBlock = spec.maxBlock;
+    mix.reset (spec.samplesIn (StageSpec::rampSeconds));
     ringL.assign (static_cast<size_t> (maxBlock), 0.0f);
     ringR.assign (static_cast<size_t> (maxBlock), 0.0f);
     if (ring == nullptr)
@@ -51,8 +54,18 @@ void RingBlend::reset() noexcept
     ring->process (scratch, scratch, 1);
 }
 
-void RingBlend::process (float* voice, int n) noexcept
+void RingBlend::setTargets (const BlockTargets& targets, bool snap) noexcept
 {
+    if (snap)
+        mix.setCurrentAndTargetValue (targets.ringMix);
+    else
+        mix.setTargetValue (targets.ringMix);
+}
+
+void RingBlend::process (Chunk& chunk) noexcept
+{
+    auto* voice = chunk.voicePath;
+    const auto n = chunk.n;
     if (ring == nullptr || ! (mix.isSmoothing() || mix.getCurrentValue() != 0.0f))
         return;
 

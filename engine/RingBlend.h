@@ -2,6 +2,9 @@
 
 #include "dsp/LinearSmoother.h"
 #include "dsp/airwindows/Effect.h"
+#include "engine/BlockTargets.h"
+#include "engine/Chunk.h"
+#include "engine/StageSpec.h"
 
 #include <memory>
 #include <vector>
@@ -10,21 +13,24 @@ namespace wrtx
 {
 
 /** RESTLESS's buzz: the ring modulator blended into the voice by the ring mix, with the blend's
-    power kept near constant. Computed only while the mix is heard. The mix's smoother is the
-    engine's (it is watched there). */
+    power kept near constant. Computed only while the mix is heard. */
 class RingBlend
 {
 public:
-    explicit RingBlend (LinearSmoother& mixSmoother);
+    RingBlend();
 
-    void prepare (double sampleRate, int maxBlock);
+    void prepare (const StageSpec& spec);
     void reset() noexcept;
 
-    /** The voice, in place. */
-    void process (float* voice, int n) noexcept;
+    /** The block's ring mix: RESTLESS's share, 0 for the other types. */
+    void setTargets (const BlockTargets& targets, bool snap) noexcept;
+    float mixNow() const noexcept { return mix.getCurrentValue(); }
+
+    /** The voice path, in place. */
+    void process (Chunk& chunk) noexcept;
 
 private:
-    LinearSmoother& mix;
+    LinearSmoother mix;
     std::unique_ptr<orvelworks::airwindows::Effect> ring;
     std::vector<float> ringL, ringR;
 };

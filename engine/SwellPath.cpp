@@ -28,19 +28,23 @@ namespace
     }
 } // namespace
 
-void SwellPath::prepare (double sampleRate, int block, int lookahead, ShiftDelays measured, float firstSemitones, int firstAmount)
+void SwellPath::prepare (const StageSpec& spec)
 {
-    maxBlock = block;
-    swellLookahead = lookahead;
+    const auto sampleRate = spec.sampleRate;
+    maxBlock = spec.maxBlock;
+    swellLookahead = std::max (1, spec.totalLatency - spec.voiceLatency);
     settleLength = static_cast<int> (std::lround (settleSeconds * sampleRate));
-    delays = std::move (measured);
+    delays = ShiftDelays::measuredFor (sampleRate);
+    gain.reset (spec.samplesIn (StageSpec::rampSeconds));
+    const auto firstSemitones = spec.first.semitones;
+    const auto firstSeconds = spec.first.swellSeconds;
 
     const juce::dsp::ProcessSpec mono { sampleRate, static_cast<juce::uint32> (maxBlock), 1 };
     voiceDelay.setMaximumDelayInSamples (swellLookahead + delaySpare);
     voiceDelay.prepare (mono);
 
     shiftDelayNow = shiftDelayFor (static_cast<double> (firstSemitones));
-    swell.prepare (sampleRate, maxBlock, { std::max (1, swellLookahead - roundedToGrid (shiftDelayNow)), firstAmount });
+    swell.prepare (sampleRate, maxBlock, { std::max (1, swellLookahead - roundedToGrid (shiftDelayNow)), firstSeconds });
 }
 
 void SwellPath::reset()
@@ -56,6 +60,20 @@ void SwellPath::restart()
     swell.reset();
 }
 
+void SwellPath::setTargets (const BlockTargets& targets, bool first) noexcept
+{
+    if (first)
+    {
+        gain.setCurrentAndTargetValue (targets.swellGain);
+        snap();
+    }
+    else
+    {
+        gain.setTargetValue (targets.swellGain);
+    }
+    setTarget (targets.semitones, targets.swellSeconds);
+}
+
 void SwellPath::snap() noexcept
 {
     running = true;
@@ -66,7 +84,7 @@ void SwellPath::snap() noexcept
     lastInstalled = swell.installedShape();
 }
 
-void SwellPath::setTarget (float semitones, int amount) noexcept
+void SwellPath::setTarget (float semitones, double seconds) noexcept
 {
     // Past the first block the voice's pieces set the delay's target, wobble and all; a block
     // starting inside a piece must not put the shift without its wobble in its place.
@@ -74,7 +92,7 @@ void SwellPath::setTarget (float semitones, int amount) noexcept
     if (! shiftStarted)
         shiftDelayNow = shiftDelayTarget = target;
     shiftStarted = true;
-    swell.request ({ std::max (1, swellLookahead - roundedToGrid (target)), amount });
+    swell.request ({ std::max (1, swellLookahead - roundedToGrid (target)), seconds });
 }
 
 bool SwellPath::hasDrainedOnSilence (const float* voice, int n) noexcept
@@ -95,15 +113,23 @@ bool SwellPath::hasDrainedOnSilence (const float* voice, int n) noexcept
     return settled && quietFor > swellLookahead + 2 * maxBlock && lastPeak < quietVoice;
 }
 
-float SwellPath::process (float* voice, float* swellL, float* swellR, const double* shifts, int firstPiece, int piece, int n,
-                          bool live) noexcept
+void SwellPath::process (Chunk& chunk) noexcept
 {
-    if (live)
+    auto* voice = chunk.voicePath;
+    auto* swellL = chunk.swellL;
+    auto* swellR = chunk.swellR;
+    const auto* shifts = chunk.shifts;
+    const auto firstPiece = chunk.firstPiece;
+    const auto piece = chunk.piece;
+    const auto n = chunk.n;
+
+    if (chunk.live)
     {
         std::fill (swellL, swellL + n, 0.0f);
         std::fill (swellR, swellR + n, 0.0f);
         gain.skip (n);
-        return 0.0f;
+        chunk.swellPeak = 0.0f;
+        return;
     }
 
     if (gain.isSmoothing() || gain.getCurrentValue() != 0.0f)
@@ -151,7 +177,7 @@ float SwellPath::process (float* voice, float* swellL, float* swellR, const doub
         voice[i] = voiceDelay.popSample (0, std::max (0.0f, static_cast<float> (swellLookahead) - shiftDelayNow));
     }
 
-    return peak;
+    chunk.swellPeak = peak;
 }
 
 } // namespace wrtx

@@ -2,7 +2,10 @@
 
 #include "dsp/LinearSmoother.h"
 #include "dsp/SwellVerb.h"
+#include "engine/BlockTargets.h"
+#include "engine/Chunk.h"
 #include "engine/ShiftDelays.h"
+#include "engine/StageSpec.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -17,39 +20,36 @@ namespace wrtx
 
     The swell is computed while its gain is heard, then until its convolution has drained; with
     the gain heard it also stops once the voice has been silent for longer than the response. In
-    LIVE it is silent and the voice passes undelayed. The gain's smoother is the engine's. */
+    LIVE it is silent and the voice passes undelayed. */
 class SwellPath
 {
 public:
-    explicit SwellPath (LinearSmoother& gainSmoother) : gain (gainSmoother) {}
-
-    /** Allocates; renders the first response for the first block's shift and HAUNT. */
-    void prepare (double sampleRate, int maxBlock, int lookahead, ShiftDelays delays, float firstSemitones, int firstAmount);
+    /** Allocates; the look-ahead is what the total latency leaves after the voice's delays, and
+        the first response is rendered for the first block's shift and HAUNT. */
+    void prepare (const StageSpec& spec);
     void reset();
 
     /** Empties the delay and the convolution (a switch in or out of LIVE). */
     void restart();
 
-    /** Lands on the first block's settings: the swell counts as running. */
-    void snap() noexcept;
-
-    /** This block's shift (for the voice's delay) and HAUNT (for the response it asks for). */
-    void setTarget (float semitones, int amount) noexcept;
+    /** This block's swell gain, shift (for the voice's delay) and HAUNT (for the response it asks
+        for). The first block after a reset lands on them at once, the swell counting as running. */
+    void setTargets (const BlockTargets& targets, bool snap) noexcept;
 
     void setOffline (bool offline) noexcept { swell.offline.store (offline, std::memory_order_relaxed); }
 
-    /** The voice in place (delayed), the swell's two channels out; `shifts` holds the voice's
-        shift for every piece of `piece` samples that begins in this chunk, the first at
-        `firstPiece`. Returns the swell's peak. */
-    float process (float* voice, float* swellL, float* swellR, const double* shifts, int firstPiece, int piece, int n,
-                   bool live) noexcept;
+    /** The voice path in place (delayed), the swell's two channels out, following the shift of
+        each piece of the pitch voice that began in the chunk; leaves the swell's peak in it. */
+    void process (Chunk& chunk) noexcept;
 
-    float shiftDelayFor (double semitones) const noexcept { return delays.at (semitones); }
-    const ShiftDelays& shiftDelays() const noexcept { return delays; }
     int lookahead() const noexcept { return swellLookahead; }
 
 private:
-    LinearSmoother& gain;
+    float shiftDelayFor (double semitones) const noexcept { return delays.at (semitones); }
+    void snap() noexcept;
+    void setTarget (float semitones, double seconds) noexcept;
+
+    LinearSmoother gain;
     int maxBlock = 512;
     int swellLookahead = 96000;
     ShiftDelays delays;

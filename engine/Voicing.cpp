@@ -18,12 +18,21 @@ namespace
     // and the engine agree to the last digit.
     constexpr double shortestHallSeconds = static_cast<double> (1.371f);
 
+    // The swell reaches at most 2 s ahead (the latency the host lines up); under 50 ms it would
+    // be a click rather than a swell.
+    constexpr double shortestSwellSeconds = 0.05, longestSwellSeconds = 2.0;
+
     float clampKnob (float x) noexcept { return std::clamp (x, 0.0f, 1.0f); }
 } // namespace
 
 const TypeVoicing& voicingOf (int type) noexcept
 {
     return voicings[static_cast<size_t> (std::clamp (type, 0, numTypes - 1))];
+}
+
+double swellSeconds (double haunt) noexcept
+{
+    return std::clamp (2.0 * std::clamp (haunt, 0.0, 1.0), shortestSwellSeconds, longestSwellSeconds);
 }
 
 float driftSemitones (float x, int type) noexcept

@@ -38,6 +38,10 @@ struct TypeVoicing
 /** The constants of a type index, clamped to the four types. */
 const TypeVoicing& voicingOf (int type) noexcept;
 
+/** How far ahead of a phrase the swell starts, in seconds, for a HAUNT value (0..1): twice the
+    value, never under 50 ms. */
+double swellSeconds (double haunt) noexcept;
+
 /** Pitch shift in semitones for a DRIFT knob value. */
 float driftSemitones (float x, int type) noexcept;
 

@@ -18,12 +18,12 @@ namespace
     float gainFromDb (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
 }
 
-void WhisperStage::prepare (double rate, int maxBlock, int block)
+void WhisperStage::prepare (const StageSpec& spec)
 {
-    sampleRate = rate;
-    loudnessBlock = block;
+    sampleRate = spec.sampleRate;
+    loudnessBlock = spec.loudnessBlock;
 
-    const juce::dsp::ProcessSpec mono { sampleRate, static_cast<juce::uint32> (std::max (1, maxBlock)), 1 };
+    const juce::dsp::ProcessSpec mono { sampleRate, static_cast<juce::uint32> (std::max (1, spec.maxBlock)), 1 };
     lowCut.prepare (mono);
     lowCut.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     lowCut.setResonance (butterworthQ);
@@ -56,6 +56,11 @@ void WhisperStage::reset()
     makeup.setCurrentAndTargetValue (1.0f);
 }
 
+void WhisperStage::setTargets (const BlockTargets& targets, bool) noexcept
+{
+    setAmount (targets.eqAmount);
+}
+
 void WhisperStage::setAmount (float amount) noexcept
 {
     if (std::abs (amount - lastAmount) < 0.0001f)
@@ -83,8 +88,10 @@ void WhisperStage::setAmount (float amount) noexcept
     lastAmount = amount;
 }
 
-void WhisperStage::process (float* voice, int n) noexcept
+void WhisperStage::process (Chunk& chunk) noexcept
 {
+    auto* voice = chunk.voice;
+    const auto n = chunk.n;
     for (int i = 0; i < n; ++i)
     {
         const auto p = lowCut.processSample (0, voice[i]);

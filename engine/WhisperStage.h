@@ -2,6 +2,9 @@
 
 #include "dsp/BiquadCascade.h"
 #include "dsp/LinearSmoother.h"
+#include "engine/BlockTargets.h"
+#include "engine/Chunk.h"
+#include "engine/StageSpec.h"
 #include "engine/LoudnessMeter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -16,21 +19,24 @@ namespace wrtx
     in as the amount rises, with a loudness make-up that keeps the voice's short-term loudness (over
     300 ms, read every 10 ms) where it was before the bands.
 
-    prepare and reset allocate (the loudness meters); setAmount and process are for the audio
+    prepare and reset allocate (the loudness meters); setTargets and process are for the audio
     thread. */
 class WhisperStage
 {
 public:
-    void prepare (double sampleRate, int maxBlock, int loudnessBlock);
+    void prepare (const StageSpec& spec);
     void reset();
 
+    /** The block's EQ amount: the bands are designed again when it moved. */
+    void setTargets (const BlockTargets& targets, bool snap) noexcept;
+
+    /** The mono voice, in place. */
+    void process (Chunk& chunk) noexcept;
+
+private:
     /** Designs the five bands for an amount (0 .. 1.5), when it moved by 0.0001 or more. */
     void setAmount (float amount) noexcept;
 
-    /** The mono voice, in place. */
-    void process (float* voice, int n) noexcept;
-
-private:
     double sampleRate = 48000.0;
     int loudnessBlock = 480;
 

@@ -103,7 +103,7 @@ juce::String WRTXParams::hauntText (float x)
     if (x < 0.005f)
         return "OFF";
 
-    const auto ahead = std::clamp (2.0 * static_cast<double> (std::min (x, 1.0f)), 0.05, 2.0);
+    const auto ahead = voicing::swellSeconds (static_cast<double> (x));
 
     if (ahead < 0.995)
         return juce::String (roundHalfEven (1000.0 * ahead)) + " MS AHEAD";

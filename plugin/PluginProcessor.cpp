@@ -108,11 +108,10 @@ bool WRTXProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
 void WRTXProcessor::prepareToPlay (double rate, int maximumBlockSize)
 {
     sampleRate = rate > 0.0 ? rate : 48000.0;
-    engine.latencyCap = std::max (0, latencyCap.load());
 
     const auto outputs = getTotalNumOutputChannels();
     engine.setOffline (isNonRealtime());
-    engine.prepare (rate, maximumBlockSize, outputs < 2 ? 1 : outputs, readSettings());
+    engine.prepare (rate, maximumBlockSize, outputs < 2 ? 1 : outputs, readSettings(), latencyCap.load());
     reportLatency();
 }
 

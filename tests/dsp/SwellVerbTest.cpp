@@ -6,6 +6,7 @@
 
 #include <array>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -52,8 +53,8 @@ namespace
     }
 
     // A swell that starts right away (look-ahead shorter than the swell) and one that starts late.
-    const SwellShape startsAtOnce { 1000, 50 };
-    const SwellShape startsLate { 4000, 2 };
+    const SwellShape startsAtOnce { 1000, 1.0 };
+    const SwellShape startsLate { 4000, 0.05 };
 
     struct Sounds
     {
@@ -75,17 +76,18 @@ TEST (SwellVerb, TheSwellLastsWithHauntUpToTwoSecondsButNeverBeyondTheLookAhead)
 {
     struct Case { SwellShape shape; int samples; };
     const Case cases[] {
-        { { 48000, 45 }, 43200 }, { { 96000, 0 }, 2400 }, { { 200000, 100 }, 96000 }, { { 16383, 100 }, 16383 },
-        { { 0, 100 }, 1 }, { { 96000, 250 }, 96000 }, { { 96000, -5 }, 2400 },
+        { { 48000, 0.9 }, 43200 }, { { 96000, 0.05 }, 2400 }, { { 200000, 2.0 }, 96000 }, { { 16383, 2.0 }, 16383 },
+        { { 0, 2.0 }, 1 }, { { 96000, 5.0 }, 96000 }, { { 96000, -1.0 }, 1 },
+        { { 96000, std::numeric_limits<double>::quiet_NaN() }, 1 }, { { 96000, 1.0e300 }, 96000 },
     };
     for (const auto& c : cases)
-        EXPECT_EQ (SwellVerb::swellLength (rate, c.shape), c.samples) << c.shape.length << ", " << c.shape.amount << " %";
+        EXPECT_EQ (SwellVerb::swellLength (rate, c.shape), c.samples) << c.shape.length << ", " << c.shape.seconds << " s";
 }
 
 TEST (SwellVerb, TheResponseEndsOnTheHallsOnsetExactlyAtTheLookAhead)
 {
     orveldsp::HallReverb hall;
-    const auto response = SwellVerb::render (rate, { 48000, 45 }, hall);
+    const auto response = SwellVerb::render (rate, { 48000, 0.9 }, hall);
 
     ASSERT_EQ (response.getNumChannels(), 2);
     ASSERT_EQ (response.getNumSamples(), 48001);
@@ -102,7 +104,7 @@ TEST (SwellVerb, TheResponseEndsOnTheHallsOnsetExactlyAtTheLookAhead)
 TEST (SwellVerb, TheHallResponseStartsAtItsOnset)
 {
     orveldsp::HallReverb hall;
-    const auto response = SwellVerb::hallResponse (rate, { 48000, 45 }, hall, 2000);
+    const auto response = SwellVerb::hallResponse (rate, { 48000, 0.9 }, hall, 2000);
     ASSERT_EQ (response.getNumSamples(), 2000);
 
     const auto peak = std::max (response.getMagnitude (0, 0, 2000), response.getMagnitude (1, 0, 2000));
@@ -111,9 +113,9 @@ TEST (SwellVerb, TheHallResponseStartsAtItsOnset)
 
     // The reverberation target: 2 s for swells of up to 1.67 s, 5 s from 4.17 s, 1.2 x between.
     orveldsp::HallReverb shortHall, longHall;
-    SwellVerb::hallResponse (rate, { 48000, 20 }, shortHall, 100);
+    SwellVerb::hallResponse (rate, { 48000, 0.4 }, shortHall, 100);
     EXPECT_FLOAT_EQ (shortHall.core.decay, orveldsp::HallReverb::decayForSeconds (2.0f));
-    SwellVerb::hallResponse (rate, { 200000, 100 }, longHall, 100);
+    SwellVerb::hallResponse (rate, { 200000, 2.0 }, longHall, 100);
     EXPECT_FLOAT_EQ (longHall.core.decay, orveldsp::HallReverb::decayForSeconds (2.4f));
 }
 
@@ -193,17 +195,17 @@ TEST (SwellVerb, InRealTimeTheOldResponsePlaysUntilTheLoadersIsHandedOver)
 TEST (SwellVerb, ABurstOfRequestsRendersOnlyTheLast)
 {
     SwellVerb swell;
-    swell.prepare (rate, block, { 48000, 45 });
+    swell.prepare (rate, block, { 48000, 0.9 });
 
     for (int amount = 46; amount <= 60; ++amount)
-        swell.request ({ 48000, amount });
+        swell.request ({ 48000, 0.02 * amount });
 
     ASSERT_TRUE (eventually ([&] { return swell.hasPendingResponse(); }));
-    EXPECT_EQ (swell.installedShape(), (SwellShape { 48000, 60 }));
+    EXPECT_EQ (swell.installedShape(), (SwellShape { 48000, 0.02 * 60 }));
     EXPECT_EQ (swell.responsesMade.load(), 1);
 
     // Asking for what is already made costs nothing.
-    swell.request ({ 48000, 60 });
+    swell.request ({ 48000, 0.02 * 60 });
     std::this_thread::sleep_for (std::chrono::milliseconds (50));
     EXPECT_EQ (swell.responsesMade.load(), 1);
 }
@@ -211,7 +213,7 @@ TEST (SwellVerb, ABurstOfRequestsRendersOnlyTheLast)
 TEST (SwellVerb, ASwellPreparedAtARateAndShapeAlreadyRenderedTakesThatResponseWithoutRendering)
 {
     constexpr double otherRate = 32000.0;  // no other test prepares at this rate
-    const SwellShape first { 1500, 40 };
+    const SwellShape first { 1500, 0.8 };
     const auto renders = [] { return wrtx::SwellResponseCache::rendersDone(); };
 
     SwellVerb rendered;
@@ -229,13 +231,13 @@ TEST (SwellVerb, ASwellPreparedAtARateAndShapeAlreadyRenderedTakesThatResponseWi
     EXPECT_EQ (cached.use_count(), 4);  // the cache's, the two swells', this one
 
     // Another length, amount or rate is rendered; after four others the first has been let go.
-    for (const auto& [r, shape] : { std::pair { otherRate, SwellShape { 1500, 41 } }, std::pair { otherRate, SwellShape { 1516, 40 } },
-                                    std::pair { otherRate + 1.0, first }, std::pair { otherRate, SwellShape { 2000, 40 } } })
+    for (const auto& [r, shape] : { std::pair { otherRate, SwellShape { 1500, 0.82 } }, std::pair { otherRate, SwellShape { 1516, 0.8 } },
+                                    std::pair { otherRate + 1.0, first }, std::pair { otherRate, SwellShape { 2000, 0.8 } } })
     {
         const auto count = renders();
         SwellVerb other;
         other.prepare (r, block, shape);
-        EXPECT_EQ (renders(), count + 1) << shape.length << " " << shape.amount << " at " << r;
+        EXPECT_EQ (renders(), count + 1) << shape.length << " " << shape.seconds << " s at " << r;
     }
     const auto count = renders();
     SwellVerb again;

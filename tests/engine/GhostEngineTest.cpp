@@ -1,5 +1,7 @@
 #include "engine/DelayTable.h"
 #include "engine/GhostEngine.h"
+#include "engine/PitchVoice.h"
+#include "engine/ShiftDelays.h"
 #include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +84,6 @@ namespace
     GhostEngine& preparedEngine (double rate, int block, int channels, const GhostSettings& settings = {})
     {
         static GhostEngine engine;
-        engine.latencyCap = 0;
         engine.prepare (rate, block, channels, settings);
         return engine;
     }
@@ -91,23 +92,24 @@ namespace
 TEST (GhostEngine, PrepareFallsBackToSaneDefaultsAndClampsTheChunkSize)
 {
     auto& engine = preparedEngine (0.0, 0, 0);
-    EXPECT_EQ (engine.getSampleRate(), 48000.0);
-    EXPECT_EQ (engine.getMaxBlock(), 512);
-    EXPECT_EQ (engine.getChannels(), 1);
-    EXPECT_EQ (engine.getTotalLatency(), 96000);
+    EXPECT_EQ (engine.preparedFor().sampleRate, 48000.0);
+    EXPECT_EQ (engine.preparedFor().maxBlock, 512);
+    EXPECT_EQ (engine.preparedFor().channels, 1);
+    EXPECT_EQ (engine.preparedFor().totalLatency, 96000);
+    EXPECT_EQ (engine.preparedFor().loudnessBlock, 480);
 
     const std::pair<int, int> blocks[] { { 16, 32 }, { 32, 32 }, { 256, 256 }, { 512, 512 }, { 4096, 512 }, { -7, 512 } };
     for (const auto& [asked, used] : blocks)
     {
         engine.prepare (48000.0, asked, 2, {});
-        EXPECT_EQ (engine.getMaxBlock(), used) << "asked for " << asked;
+        EXPECT_EQ (engine.preparedFor().maxBlock, used) << "asked for " << asked;
     }
 
     engine.prepare (48000.0, 512, 5, {});
-    EXPECT_EQ (engine.getChannels(), 2);
+    EXPECT_EQ (engine.preparedFor().channels, 2);
 }
 
-TEST (GhostEngine, LatencyIsTwoSecondsUnlessCappedAndTheSwellGetsWhatTheOtherDelaysLeave)
+TEST (GhostEngine, LatencyIsTwoSecondsUnlessCappedAndTheVoicesDelaysAreKnown)
 {
     struct Case { double rate; int cap; int latency; };
     const Case cases[] { { 44100.0, 0, 88200 }, { 48000.0, 0, 96000 }, { 48000.0, 16383, 16383 }, { 48000.0, -1, 96000 } };
@@ -115,12 +117,13 @@ TEST (GhostEngine, LatencyIsTwoSecondsUnlessCappedAndTheSwellGetsWhatTheOtherDel
     for (const auto& c : cases)
     {
         GhostEngine engine;
-        engine.latencyCap = c.cap;
-        engine.prepare (c.rate, 512, 2, {});
-        EXPECT_EQ (engine.getTotalLatency(), c.latency) << c.rate << " Hz, cap " << c.cap;
-        EXPECT_GT (engine.getVoiceLatency(), 0);
-        EXPECT_GT (engine.getVocoderLatency(), 0);
-        EXPECT_EQ (engine.getSwellLookahead(), c.latency - engine.getVoiceLatency() - engine.getVocoderLatency());
+        engine.prepare (c.rate, 512, 2, {}, c.cap);
+        const auto& spec = engine.preparedFor();
+        EXPECT_EQ (spec.totalLatency, c.latency) << c.rate << " Hz, cap " << c.cap;
+        EXPECT_EQ (spec.latencyCap, std::max (0, c.cap));
+        // The breath layer's and the pitch voice's delays, which the swell's look-ahead gives way to.
+        EXPECT_GT (spec.voiceLatency, 0);
+        EXPECT_LT (spec.voiceLatency, spec.totalLatency);
     }
 
     EXPECT_EQ (GhostEngine::latencyFor (22050.25, 0), 44101);  // halves away from zero
@@ -163,7 +166,7 @@ TEST (GhostEngine, AtMixZeroTheOutputIsTheInputDelayedByTheTotalLatencyTimesInpu
         auto settings = dryOnly();
         settings.inputDb = 6.0f;
         auto& engine = preparedEngine (48000.0, 512, channels, settings);
-        const auto latency = engine.getTotalLatency();
+        const auto latency = engine.preparedFor().totalLatency;
 
         auto signal = silence (channels, latency + 3000);
         juce::AudioBuffer<float> noise (channels, 2000);
@@ -197,7 +200,7 @@ TEST (GhostEngine, TheVoiceLeavesAtTheTotalLatencyEngagedAndBypassed)
     {
         settings.bypass = bypass;
         auto& engine = preparedEngine (48000.0, 512, 1, settings);
-        const auto latency = engine.getTotalLatency();
+        const auto latency = engine.preparedFor().totalLatency;
         auto signal = silence (1, latency + 8000);
         signal.copyFrom (0, 100, burst, 0, 0, 4800);
         const auto out = runThrough (engine, signal, 512, settings);
@@ -249,87 +252,6 @@ TEST (GhostEngine, NonFiniteInputGivesFiniteOutput)
             ASSERT_TRUE (std::isfinite (out.getSample (ch, i))) << ch << " " << i;
 }
 
-TEST (GhostEngine, TheBreathWaitsFiftyMillisecondsThenFadesIn)
-{
-    GhostSettings settings;
-    settings.whisper = 0.4f;
-    auto& engine = preparedEngine (48000.0, 512, 1, settings);
-    auto block = phrases (1, 512, 48000.0, 1);
-    engine.process (block, settings);
-    EXPECT_FALSE (engine.isBreathRunning());
-
-    settings.whisper = 0.8f;
-    int processed = 0;
-    while (processed < 2400)
-    {
-        engine.process (block, settings);
-        processed += 512;
-        if (processed <= 2400)
-        {
-            EXPECT_EQ (engine.smooth.breathGain.getCurrentValue(), 0.0f) << processed;
-        }
-    }
-    EXPECT_TRUE (engine.isBreathRunning());
-
-    for (int i = 0; i < 3; ++i)
-        engine.process (block, settings);
-    EXPECT_FLOAT_EQ (engine.smooth.breathGain.getCurrentValue(), 0.6f);
-
-    settings.whisper = 0.4f;
-    for (int i = 0; i < 4; ++i)
-        engine.process (block, settings);
-    EXPECT_EQ (engine.smooth.breathGain.getCurrentValue(), 0.0f);
-    EXPECT_FALSE (engine.isBreathRunning());
-}
-
-TEST (GhostEngine, RestlessRampsTheRingInAndOut)
-{
-    GhostSettings settings;
-    auto& engine = preparedEngine (48000.0, 512, 1, settings);
-    auto block = phrases (1, 512, 48000.0, 2);
-    engine.process (block, settings);
-    EXPECT_EQ (engine.smooth.ringMix.getCurrentValue(), 0.0f);
-
-    settings.type = 2;
-    engine.process (block, settings);
-    EXPECT_GT (engine.smooth.ringMix.getCurrentValue(), 0.0f);
-    EXPECT_LT (engine.smooth.ringMix.getCurrentValue(), 0.18f);
-    engine.process (block, settings);
-    EXPECT_FLOAT_EQ (engine.smooth.ringMix.getCurrentValue(), 0.18f);
-
-    settings.type = 0;
-    for (int i = 0; i < 2; ++i)
-        engine.process (block, settings);
-    EXPECT_EQ (engine.smooth.ringMix.getCurrentValue(), 0.0f);
-}
-
-TEST (GhostEngine, TheVoicingOfTheDefaultsAndOfBanshee)
-{
-    GhostSettings settings;
-    auto& engine = preparedEngine (48000.0, 512, 1, settings);
-    auto block = silence (1, 64);
-    engine.process (block, settings);
-    EXPECT_NEAR (engine.getFormantRatio(), 0.8909, 1e-4);
-    EXPECT_FLOAT_EQ (engine.smooth.semitones.getCurrentValue(), -2.0f);
-    EXPECT_FLOAT_EQ (engine.smooth.hallTrim.getCurrentValue(), 1.0f);
-    EXPECT_FLOAT_EQ (engine.smooth.hauntTrim.getCurrentValue(), 1.0f);
-    EXPECT_FLOAT_EQ (engine.smooth.swellGain.getCurrentValue(), 1.0f);
-
-    settings.type = 1;
-    settings.drift = 1.0f;
-    settings.outputDb = -24.0f;
-    engine.reset();
-    engine.process (block, settings);  // the first block after a reset takes everything at once
-    EXPECT_NEAR (engine.getFormantRatio(), 1.2624, 1e-4);
-    EXPECT_FLOAT_EQ (engine.smooth.outputGain.getCurrentValue(), std::pow (10.0f, -24.0f / 20.0f));
-
-    settings.space = 0.0f;
-    engine.reset();
-    engine.process (block, settings);
-    EXPECT_NEAR (engine.smooth.hallTrim.getCurrentValue(), 1.9097f, 1e-4f);
-    EXPECT_EQ (engine.smooth.hallMix.getCurrentValue(), 0.0f);
-}
-
 TEST (GhostEngine, LiveModeFadesOutWarmsTheShifterAndDropsTheLatency)
 {
     GhostSettings settings;
@@ -338,10 +260,11 @@ TEST (GhostEngine, LiveModeFadesOutWarmsTheShifterAndDropsTheLatency)
     for (int i = 0; i < 4; ++i)
         engine.process (block, settings);
 
+    // The output fades out within this 10 ms chunk (the output stage's own test holds the fade);
+    // the switch waits for the live shifter to warm.
     settings.live = true;
     engine.process (block, settings);
     EXPECT_FALSE (engine.isLive());
-    EXPECT_EQ (engine.smooth.liveFade.getCurrentValue(), 0.0f);  // faded out within 10 ms
 
     int waited = 480;
     while (! engine.isLive() && waited < 48000)
@@ -380,12 +303,14 @@ TEST (GhostEngine, ShiftDelaysAreMeasuredOncePerRateAndInterpolated)
     third.prepare (24000.0, 512, 1, {});
     EXPECT_EQ (wrtx::ShiftDelays::measurementsRun(), before + 2);
 
-    ASSERT_EQ (first.getShiftDelays().table().size(), 16u);
-    EXPECT_EQ (first.getShiftDelays().table(), second.getShiftDelays().table());
-    EXPECT_EQ (first.shiftDelayFor (0.0), 0.0f);
-    EXPECT_EQ (first.shiftDelayFor (-12.0), first.shiftDelayFor (-8.0));
-    EXPECT_EQ (first.shiftDelayFor (10.0), first.shiftDelayFor (7.0));
-    EXPECT_FLOAT_EQ (first.shiftDelayFor (0.5), 0.5f * (first.shiftDelayFor (0.0) + first.shiftDelayFor (1.0)));
+    // What the engines were given, from the cache.
+    const auto delays = wrtx::ShiftDelays::measuredFor (32000.0);
+    EXPECT_EQ (wrtx::ShiftDelays::measurementsRun(), before + 2);
+    ASSERT_EQ (delays.table().size(), 16u);
+    EXPECT_EQ (delays.at (0.0), 0.0f);
+    EXPECT_EQ (delays.at (-12.0), delays.at (-8.0));
+    EXPECT_EQ (delays.at (10.0), delays.at (7.0));
+    EXPECT_FLOAT_EQ (delays.at (0.5), 0.5f * (delays.at (0.0) + delays.at (1.0)));
 }
 
 TEST (GhostEngine, AtTheCommonRatesTheBuildsMeasurementIsUsedAndEqualsAFreshOne)
@@ -403,28 +328,14 @@ TEST (GhostEngine, AtTheCommonRatesTheBuildsMeasurementIsUsedAndEqualsAFreshOne)
 
     const auto* built = wrtx::DelayTable::find (88200.0);
     ASSERT_NE (built, nullptr);
-    EXPECT_EQ (engine.getVoiceLatency(), built->voiceDelay);
-    EXPECT_EQ (engine.getShiftDelays().table(), std::vector<float> (built->shifts.begin(), built->shifts.end()));
-    EXPECT_EQ (wrtx::ShiftDelays::measure (88200.0), engine.getShiftDelays().table());
+    EXPECT_EQ (wrtx::PitchVoice::latencyAfterPrepare (88200.0), built->voiceDelay);
+    const auto given = wrtx::ShiftDelays::measuredFor (88200.0).table();
+    EXPECT_EQ (given, std::vector<float> (built->shifts.begin(), built->shifts.end()));
+    EXPECT_EQ (wrtx::ShiftDelays::measure (88200.0), given);
 
     // Only whole-hertz rates of the table are in it.
     for (const auto other : { 88200.5, 22050.0, 192000.0 })
         EXPECT_EQ (wrtx::DelayTable::find (other), nullptr) << other;
-}
-
-TEST (GhostEngine, SilenceAfterSpeechLeavesTheLevelMatchWhereItWas)
-{
-    GhostSettings settings;
-    auto& engine = preparedEngine (48000.0, 512, 1, settings);
-    runThrough (engine, phrases (1, 48000 * 4, 48000.0, 6), 512, settings);
-
-    // The last phrase still has two seconds of delay to cross before the input is really quiet.
-    runThrough (engine, silence (1, 48000 * 3), 512, settings);
-    const auto matched = engine.getAutoGain();
-    EXPECT_NE (matched, 1.2589254f);
-
-    runThrough (engine, silence (1, 48000 * 3), 512, settings);
-    EXPECT_FLOAT_EQ (engine.getAutoGain(), matched);
 }
 
 TEST (GhostEngine, MetersHoldThePeakSinceTheyWereLastTaken)

@@ -1,5 +1,6 @@
-#include "dsp/LinearSmoother.h"
 #include "dsp/SwellVerb.h"
+#include "engine/BlockTargets.h"
+#include "engine/StageSpec.h"
 #include "engine/SwellPath.h"
 
 #include <gtest/gtest.h>
@@ -16,28 +17,49 @@ namespace
     constexpr int lookahead = 4800;  // a short look-ahead keeps the silences short
     constexpr int piece = 32;
 
-    // A swell path at full gain with no pitch shift.
+    // HAUNT in whole percent, as the engine asks for it.
+    wrtx::BlockTargets hauntAt (int percent)
+    {
+        GhostSettings settings;
+        settings.haunt = static_cast<float> (percent) / 100.0f;
+        settings.drift = 0.0f;  // no shift: the voice's delay is the whole look-ahead
+        auto targets = wrtx::BlockTargets::from (settings);
+        targets.swellGain = 1.0f;
+        return targets;
+    }
+
+    // A swell path at full gain with no pitch shift; the total latency is all look-ahead.
     struct Path
     {
-        wrtx::LinearSmoother gain;
-        wrtx::SwellPath path { gain };
+        wrtx::SwellPath path;
         std::vector<double> shifts = std::vector<double> (block / piece, 0.0);
         std::vector<float> voice = std::vector<float> (block), left = std::vector<float> (block), right = std::vector<float> (block);
 
-        explicit Path (int amount)
+        explicit Path (int percent)
         {
-            gain.reset (0);
-            gain.setCurrentAndTargetValue (1.0f);
-            path.prepare (rate, block, lookahead, {}, 0.0f, amount);
-            path.snap();
-            path.setTarget (0.0f, amount);
+            wrtx::StageSpec spec;
+            spec.sampleRate = rate;
+            spec.maxBlock = block;
+            spec.totalLatency = lookahead;
+            spec.voiceLatency = 0;
+            spec.first = hauntAt (percent);
+            path.prepare (spec);
+            path.setTargets (spec.first, true);
         }
 
         // One block of the voice through; the swell's left channel comes back.
         std::vector<float> run (const std::vector<float>& input)
         {
             voice = input;
-            path.process (voice.data(), left.data(), right.data(), shifts.data(), 0, piece, block, false);
+            wrtx::Chunk chunk;
+            chunk.n = block;
+            chunk.voicePath = voice.data();
+            chunk.swellL = left.data();
+            chunk.swellR = right.data();
+            chunk.shifts = shifts.data();
+            chunk.firstPiece = 0;
+            chunk.piece = piece;
+            path.process (chunk);
             return left;
         }
     };
@@ -62,7 +84,7 @@ TEST (SwellPath, AfterALongSilenceTheSwellPicksUpAsIfItHadRunAllAlong)
     {
         Path path (amount);
         wrtx::SwellVerb reference;  // the same convolution, never stopped
-        reference.prepare (rate, block, { lookahead, amount });
+        reference.prepare (rate, block, { lookahead, hauntAt (amount).swellSeconds });
 
         juce::Random random (5);
         std::vector<std::vector<float>> voice { noiseBlock (random) };
@@ -100,7 +122,7 @@ TEST (SwellPath, AResponseAskedForDuringASilenceIsInPlaceWhenTheVoiceReturns)
         path.run (silence);
 
     // HAUNT moves while all is silent; the host keeps calling in real time.
-    path.path.setTarget (0.0f, after);
+    path.path.setTargets (hauntAt (after), false);
     for (int b = 0; b < 200; ++b)
     {
         path.run (silence);
@@ -123,4 +145,22 @@ TEST (SwellPath, AResponseAskedForDuringASilenceIsInPlaceWhenTheVoiceReturns)
         b = fresh.run (silence);
     }
     EXPECT_GT (loudest, 1.0e-4f);
+}
+
+TEST (SwellPath, TheLookAheadIsWhatTheTotalLatencyLeavesAfterTheVoicesDelays)
+{
+    struct Case { int totalLatency; int voiceLatency; int lookahead; };
+    const Case cases[] { { 96000, 3000, 93000 }, { 16383, 3000, 13383 }, { 3000, 3000, 1 }, { 2000, 3000, 1 } };
+    for (const auto& c : cases)
+    {
+        wrtx::StageSpec spec;
+        spec.sampleRate = rate;
+        spec.maxBlock = block;
+        spec.totalLatency = c.totalLatency;
+        spec.voiceLatency = c.voiceLatency;
+        spec.first = hauntAt (50);
+        wrtx::SwellPath path;
+        path.prepare (spec);
+        EXPECT_EQ (path.lookahead(), c.lookahead) << c.totalLatency << " - " << c.voiceLatency;
+    }
 }

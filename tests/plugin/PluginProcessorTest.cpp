@@ -125,7 +125,7 @@ TEST (PluginProcessor, UnderAaxTheLatencyIsCappedAndTheTailFollows)
     EXPECT_EQ (aax->getLatencySamples(), 16383);
     aax->prepareToPlay (48000.0, 512);
     EXPECT_EQ (aax->getLatencySamples(), 16383);
-    EXPECT_EQ (aax->getEngine().getTotalLatency(), 16383);
+    EXPECT_EQ (aax->getEngine().preparedFor().totalLatency, 16383);
     EXPECT_DOUBLE_EQ (aax->getTailLengthSeconds(), 16383.0 / 48000.0 + 12.9);
 
     auto vst3 = createFor (juce::AudioProcessor::wrapperType_VST3);
@@ -186,7 +186,7 @@ TEST (PluginProcessor, PrepareWithoutARateFallsBackTo48kHz)
     processor.prepareToPlay (96000.0, 512);
     processor.prepareToPlay (0.0, 512);
     EXPECT_EQ (processor.getCurrentSampleRate(), 48000.0);
-    EXPECT_EQ (processor.getEngine().getSampleRate(), 48000.0);
+    EXPECT_EQ (processor.getEngine().preparedFor().sampleRate, 48000.0);
     EXPECT_EQ (processor.getLatencySamples(), 96000);
 }
 
@@ -195,8 +195,8 @@ TEST (PluginProcessor, AMonoLayoutPreparesAOneChannelEngine)
     WRTXProcessor processor;
     ASSERT_TRUE (processor.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono())));
     processor.prepareToPlay (44100.0, 128);
-    EXPECT_EQ (processor.getEngine().getChannels(), 1);
-    EXPECT_EQ (processor.getEngine().getMaxBlock(), 128);
+    EXPECT_EQ (processor.getEngine().preparedFor().channels, 1);
+    EXPECT_EQ (processor.getEngine().preparedFor().maxBlock, 128);
 }
 
 TEST (PluginProcessor, ProcessBlockDelaysTheInputByTheReportedLatency)

@@ -102,7 +102,7 @@ TEST (RealtimeSafety, TheHallProcessesWithoutAllocatingOrLocking)
 TEST (RealtimeSafety, TheSwellConvolvesAndTakesOverNewResponsesWithoutAllocatingOrLocking)
 {
     wrtx::SwellVerb swell;
-    swell.prepare (48000.0, 512, { 48000, 45 });
+    swell.prepare (48000.0, 512, { 48000, 0.9 });
 
     juce::AudioBuffer<float> buffer (2, 512);
     auto processBlocks = [&] (int count)
@@ -112,7 +112,7 @@ TEST (RealtimeSafety, TheSwellConvolvesAndTakesOverNewResponsesWithoutAllocating
             buffer.clear();
             buffer.setSample (0, 0, 0.5f);
             const wrtx::testing::RealtimeScope audioThread;
-            swell.request ({ 48000, 60 });
+            swell.request ({ 48000, 1.2 });
             swell.process (buffer.getReadPointer (0), buffer.getWritePointer (0), buffer.getWritePointer (1), 512);
         }
     };

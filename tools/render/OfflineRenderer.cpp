@@ -1,6 +1,7 @@
 #include "tools/render/OfflineRenderer.h"
 
 #include "dsp/SwellVerb.h"
+#include "engine/BlockTargets.h"
 #include "plugin/Parameters.h"
 #include "plugin/PluginProcessor.h"
 #include "tools/render/AudioFileExtent.h"
@@ -74,7 +75,9 @@ juce::int64 OfflineRenderer::leadInSamples (double rate, int latency) const
     const auto haunt = settings.plain (WRTXParams::haunt);
     if (latency <= 0 || haunt <= 0.0f || settings.plain (WRTXParams::live) > 0.5f || settings.plain (WRTXParams::bypass) > 0.5f)
         return 0;
-    return wrtx::SwellVerb::swellLength (rate, { latency, juce::roundToInt (100.0f * haunt) });
+    GhostSettings asked;
+    asked.haunt = haunt;
+    return wrtx::SwellVerb::swellLength (rate, { latency, wrtx::BlockTargets::from (asked).swellSeconds });
 }
 
 bool OfflineRenderer::prepareProcessor (double rate, int channels, juce::String& error)
