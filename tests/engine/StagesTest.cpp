@@ -100,7 +100,9 @@ TEST (BreathLayer, WaitsFiftyMillisecondsThenFadesInAndStopsOnceFadedOut)
         breath.process (chunk);
         processed += 512;
         if (processed <= 2400)
+        {
             EXPECT_EQ (breath.gainNow(), 0.0f) << processed;
+        }
     }
     EXPECT_TRUE (breath.isRunning());
 
