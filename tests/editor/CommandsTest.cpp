@@ -8,6 +8,9 @@
 #include <vector>
 
 using Commands = wrtx::testing::EditorFixture;
+using wrtx::testing::click;
+using wrtx::testing::controlOf;
+using wrtx::testing::knobOf;
 
 namespace
 {
@@ -80,8 +83,8 @@ namespace
 TEST_F (Commands, TheMenuKeysMenuHasEverythingAndThePresetFieldsOnlyThePresets)
 {
     SparkEditor editor (processor);
-    const auto full = editor.buildMainMenu (true);
-    const auto shortMenu = editor.buildMainMenu (false);
+    const auto full = editor.presetMenu().build (true);
+    const auto shortMenu = editor.presetMenu().build (false);
 
     const juce::StringArray presetsPart { "Init", "-", "Ghost", "Swell", "Spirit", "Whisper", "Spoken", "-", "User" };
     auto fullTexts = presetsPart;
@@ -92,7 +95,7 @@ TEST_F (Commands, TheMenuKeysMenuHasEverythingAndThePresetFieldsOnlyThePresets)
 
     const auto lines = linesOf (full);
     EXPECT_TRUE (find (lines, 1)->ticked) << "Init is the current program";
-    for (const auto id : { SparkEditor::resetItem, SparkEditor::saveItem, SparkEditor::loadItem, SparkEditor::folderItem, SparkEditor::updateItem })
+    for (const auto id : { PresetMenu::resetItem, PresetMenu::saveItem, PresetMenu::loadItem, PresetMenu::folderItem, PresetMenu::updateItem })
         ASSERT_NE (find (lines, id), nullptr) << id;
 
     // Each category's items carry the table index + 1 and the name after the category.
@@ -132,27 +135,27 @@ TEST_F (Commands, UserPresetsAreListedInNaturalOrderIgnoringCaseAndTickedWhenLoa
     ASSERT_TRUE (outside.createSymbolicLink (folder.getChildFile ("Linked.wraithtonepreset"), true));
 
     SparkEditor editor (processor);
-    ASSERT_TRUE (editor.loadPresetFile (folder.getChildFile ("take 2.wraithtonepreset")));
-    const auto menu = editor.buildMainMenu (true);
+    ASSERT_TRUE (editor.presetMenu().load (folder.getChildFile ("take 2.wraithtonepreset")));
+    const auto menu = editor.presetMenu().build (true);
     const auto user = linesOf (*submenu (menu, "User"));
     EXPECT_EQ (textsOf (user), juce::StringArray ({ "Alpha", "Linked", "take 2", "Take 2b", "Take 10" }));
     for (size_t k = 0; k < user.size(); ++k)
     {
-        EXPECT_EQ (user[k].id, SparkEditor::userPresetBase + static_cast<int> (k));
+        EXPECT_EQ (user[k].id, PresetMenu::userPresetBase + static_cast<int> (k));
         EXPECT_EQ (user[k].ticked, user[k].text == "take 2") << user[k].text;
     }
     for (const auto& line : linesOf (menu))
         EXPECT_FALSE (line.ticked) << "no factory preset is ticked while a user preset is loaded";
 
     // Choosing one loads it; one that vanished since the menu was built says so and changes nothing.
-    editor.chooseMainItem (SparkEditor::userPresetBase + 4);
+    editor.presetMenu().choose (PresetMenu::userPresetBase + 4);
     EXPECT_EQ (processor.getUserPresetName(), "Take 10");
     ASSERT_TRUE (folder.getChildFile ("Alpha.wraithtonepreset").deleteFile());
-    editor.chooseMainItem (SparkEditor::userPresetBase);
+    editor.presetMenu().choose (PresetMenu::userPresetBase);
     EXPECT_EQ (processor.getUserPresetName(), "Take 10");
-    EXPECT_EQ (editor.lastMessage()["title"], "The preset was not loaded");
-    EXPECT_TRUE (editor.lastMessage()["text"].contains ("could not be found")) << editor.lastMessage()["text"];
-    editor.chooseMainItem (SparkEditor::userPresetBase + 99);  // past the list: nothing
+    EXPECT_EQ (editor.messages().last()["title"], "The preset was not loaded");
+    EXPECT_TRUE (editor.messages().last()["text"].contains ("could not be found")) << editor.messages().last()["text"];
+    editor.presetMenu().choose (PresetMenu::userPresetBase + 99);  // past the list: nothing
     EXPECT_EQ (processor.getUserPresetName(), "Take 10");
 }
 
@@ -177,24 +180,24 @@ TEST_F (Commands, StepsThroughTheMenuOrderWrappingBothWays)
     const auto& order = WRTXPresets::menuOrder();
     const auto last = order.back();
 
-    editor.headerKeyClicked ("Previous preset");
+    click (controlOf<spark::DarkKey> (editor, "Previous preset"));
     EXPECT_EQ (processor.getCurrentProgram(), last) << "Init steps back to the last";
     EXPECT_EQ (processor.getProgramName (last), "Spoken / Dialogue Ghost");
-    editor.headerKeyClicked ("Next preset");
+    click (controlOf<spark::DarkKey> (editor, "Next preset"));
     EXPECT_EQ (processor.getCurrentProgram(), order.front()) << "and forward again to Init";
-    editor.stepPreset (+1);
+    editor.presetMenu().step (+1);
     EXPECT_EQ (processor.getCurrentProgram(), order[1]);
-    EXPECT_EQ (editor.presetField.presetName, processor.getProgramName (order[1]));
+    EXPECT_EQ (controlOf<spark::PresetField> (editor, "Preset").presetName, processor.getProgramName (order[1]));
 
     // With a user preset loaded: Next goes to the first, Previous to the last.
     const auto file = WRTXPresetFile::ensureDefaultFolder().getChildFile ("Mine.wraithtonepreset");
-    ASSERT_TRUE (editor.savePresetFile (file));
-    ASSERT_TRUE (editor.loadPresetFile (file));
-    editor.stepPreset (+1);
+    ASSERT_TRUE (editor.presetMenu().save (file));
+    ASSERT_TRUE (editor.presetMenu().load (file));
+    editor.presetMenu().step (+1);
     EXPECT_EQ (processor.getCurrentProgram(), order.front());
     EXPECT_EQ (processor.getUserPresetName(), "");
-    ASSERT_TRUE (editor.loadPresetFile (file));
-    editor.stepPreset (-1);
+    ASSERT_TRUE (editor.presetMenu().load (file));
+    editor.presetMenu().step (-1);
     EXPECT_EQ (processor.getCurrentProgram(), last);
 }
 
@@ -206,46 +209,46 @@ TEST_F (Commands, TheHeaderKeysCompareUndoAndReset)
     haunt->setValueNotifyingHost (0.9f);
     haunt->endChangeGesture();
 
-    editor.headerKeyClicked ("A>B");
-    editor.headerKeyClicked ("B");
+    click (controlOf<spark::DarkKey> (editor, "A>B"));
+    click (controlOf<spark::DarkKey> (editor, "B"));
     EXPECT_EQ (processor.getCurrentSlot(), WRTXProcessor::Slot::B);
-    EXPECT_TRUE (editor.headerKey ("B")->lit);
+    EXPECT_TRUE (controlOf<spark::DarkKey> (editor, "B").lit);
     EXPECT_NEAR (haunt->getValue(), 0.9f, 1e-6f) << "B is a copy of A";
-    editor.headerKeyClicked ("A");
+    click (controlOf<spark::DarkKey> (editor, "A"));
     EXPECT_EQ (processor.getCurrentSlot(), WRTXProcessor::Slot::A);
 
-    editor.headerKeyClicked ("Undo");
+    click (controlOf<spark::DarkKey> (editor, "Undo"));
     EXPECT_NEAR (haunt->getValue(), haunt->getDefaultValue(), 1e-6f);
-    editor.headerKeyClicked ("Redo");
+    click (controlOf<spark::DarkKey> (editor, "Redo"));
     EXPECT_NEAR (haunt->getValue(), 0.9f, 1e-6f);
 
-    editor.chooseMainItem (SparkEditor::resetItem);
+    editor.presetMenu().choose (PresetMenu::resetItem);
     EXPECT_NEAR (haunt->getValue(), haunt->getDefaultValue(), 1e-6f);
-    editor.chooseMainItem (3);
+    editor.presetMenu().choose (3);
     EXPECT_EQ (processor.getCurrentProgram(), 2);
     // The update item starts a check, its card over the editor; Cancel ends it.
-    editor.chooseMainItem (SparkEditor::updateItem);
-    EXPECT_EQ (editor.updates.getState(), orvelworks::update::UpdateChecker::State::Checking);
-    ASSERT_NE (editor.updates.card(), nullptr);
-    EXPECT_EQ (editor.updates.card()->getParentComponent(), &editor);
-    EXPECT_TRUE (editor.updates.card()->isVisible());
-    editor.updates.secondaryClicked();
-    EXPECT_FALSE (editor.updates.card()->isVisible());
+    editor.presetMenu().choose (PresetMenu::updateItem);
+    EXPECT_EQ (editor.updateChecker().getState(), orvelworks::update::UpdateChecker::State::Checking);
+    ASSERT_NE (editor.updateChecker().card(), nullptr);
+    EXPECT_EQ (editor.updateChecker().card()->getParentComponent(), &editor);
+    EXPECT_TRUE (editor.updateChecker().card()->isVisible());
+    editor.updateChecker().secondaryClicked();
+    EXPECT_FALSE (editor.updateChecker().card()->isVisible());
 
-    editor.chooseMainItem (0);  // dismissed
-    editor.chooseMainItem (-1);  // a disabled line
+    editor.presetMenu().choose (0);  // dismissed
+    editor.presetMenu().choose (-1);  // a disabled line
     EXPECT_EQ (processor.getCurrentProgram(), 2);
 }
 
 TEST_F (Commands, TheSettingsMenuOffersTheSizesThatFitMidiNoticesAndAbout)
 {
     SparkEditor editor (processor);
-    const auto menu = editor.buildSettingsMenu();
+    const auto menu = editor.settingsMenu().build();
     juce::StringArray expected { "Window size", "-", "MIDI", "Right-click a control to learn it", "Clear all MIDI mappings", "-" };
     expected.addArray ({ ellipsis ("Third-party notices"), "-", ellipsis ("About Palewick Wraithtone Effect"), "Version 1.0.0" });
     EXPECT_EQ (textsOf (linesOf (menu)), expected);
     const auto lines = linesOf (menu);
-    EXPECT_FALSE (find (lines, SparkEditor::clearMappingsItem)->enabled) << "nothing is mapped";
+    EXPECT_FALSE (find (lines, SettingsMenu::clearMappingsItem)->enabled) << "nothing is mapped";
     EXPECT_TRUE (lines[2].header);
     EXPECT_FALSE (lines[3].enabled);
     EXPECT_FALSE (lines[9].enabled);
@@ -260,38 +263,38 @@ TEST_F (Commands, TheSettingsMenuOffersTheSizesThatFitMidiNoticesAndAbout)
         EXPECT_EQ (sizes[i].enabled, sizes[i].ticked || editor.sizeFits (windowsize::scales[i])) << ids[i];
     }
 
-    editor.chooseSettingsItem (250);
+    editor.settingsMenu().choose (250);
     EXPECT_EQ (editor.getWidth(), 1440);
-    EXPECT_TRUE (linesOf (*submenu (editor.buildSettingsMenu(), "Window size"))[3].ticked);
+    EXPECT_TRUE (linesOf (*submenu (editor.settingsMenu().build(), "Window size"))[3].ticked);
 
     auto& learn = processor.getMidiLearn();
-    editor.learnChosen (WRTXParams::mix, SparkEditor::learnItem);
+    editor.learnMenu().choose (WRTXParams::mix, LearnMenu::learnItem);
     moveController (learn, 20, 3);
-    EXPECT_TRUE (find (linesOf (editor.buildSettingsMenu()), SparkEditor::clearMappingsItem)->enabled);
-    editor.chooseSettingsItem (SparkEditor::clearMappingsItem);
+    EXPECT_TRUE (find (linesOf (editor.settingsMenu().build()), SettingsMenu::clearMappingsItem)->enabled);
+    editor.settingsMenu().choose (SettingsMenu::clearMappingsItem);
     EXPECT_TRUE (learn.getMappings().empty());
 
-    editor.chooseSettingsItem (SparkEditor::aboutItem);
-    EXPECT_EQ (editor.lastMessage()["title"], "Palewick Wraithtone Effect");
-    EXPECT_EQ (editor.lastMessage()["text"], "Version 1.0.0\nOrvelworks\nhttps://orvelworks.com");
+    editor.settingsMenu().choose (SettingsMenu::aboutItem);
+    EXPECT_EQ (editor.messages().last()["title"], "Palewick Wraithtone Effect");
+    EXPECT_EQ (editor.messages().last()["text"], "Version 1.0.0\nOrvelworks\nhttps://orvelworks.com");
 }
 
 TEST_F (Commands, TheLearnMenuAndSequenceBindAControllerToTheControlWhoseMenuStartedIt)
 {
     SparkEditor editor (processor);
     auto& learn = processor.getMidiLearn();
-    EXPECT_EQ (editor.learnMenuFor ("nothing").getNumItems(), 0);
+    EXPECT_EQ (editor.learnMenu().build ("nothing").getNumItems(), 0);
 
-    auto lines = linesOf (editor.learnMenuFor (WRTXParams::haunt));
+    auto lines = linesOf (editor.learnMenu().build (WRTXParams::haunt));
     EXPECT_EQ (textsOf (lines), juce::StringArray ({ "Haunt", "MIDI Learn", "No MIDI controller mapped", "-", "Clear all MIDI mappings" }));
     EXPECT_TRUE (lines[0].header);
     EXPECT_FALSE (lines[2].enabled);
     EXPECT_TRUE (lines[4].enabled) << "always enabled in a learn menu";
 
-    editor.learnChosen (WRTXParams::haunt, SparkEditor::learnItem);
+    editor.learnMenu().choose (WRTXParams::haunt, LearnMenu::learnItem);
     EXPECT_EQ (learn.getState(), MidiLearnManager::State::Listening);
-    EXPECT_TRUE (editor.knobFor (WRTXParams::haunt)->learning);
-    EXPECT_EQ (textsOf (linesOf (editor.learnMenuFor (WRTXParams::haunt)))[1], "Cancel MIDI Learn");
+    EXPECT_TRUE (knobOf (editor, WRTXParams::haunt).learning);
+    EXPECT_EQ (textsOf (linesOf (editor.learnMenu().build (WRTXParams::haunt)))[1], "Cancel MIDI Learn");
 
     moveController (learn, 20, 3);
     EXPECT_EQ (learn.getState(), MidiLearnManager::State::Learned);
@@ -299,27 +302,27 @@ TEST_F (Commands, TheLearnMenuAndSequenceBindAControllerToTheControlWhoseMenuSta
     ASSERT_TRUE (learn.getMappingFor (WRTXParams::haunt, cc, channel));
     EXPECT_EQ (cc, 20);
     EXPECT_EQ (channel, 3);
-    EXPECT_EQ (editor.getLearnTarget(), "");
-    EXPECT_FALSE (editor.knobFor (WRTXParams::haunt)->learning);
-    lines = linesOf (editor.learnMenuFor (WRTXParams::haunt));
+    EXPECT_EQ (editor.learnMenu().target(), "");
+    EXPECT_FALSE (knobOf (editor, WRTXParams::haunt).learning);
+    lines = linesOf (editor.learnMenu().build (WRTXParams::haunt));
     EXPECT_EQ (lines[2].text, "Forget CC 20 (channel 3)");
     EXPECT_TRUE (lines[2].enabled);
 
     // A learn started on one control and then on another binds to the second.
-    editor.learnChosen (WRTXParams::space, SparkEditor::learnItem);
-    editor.learnChosen (WRTXParams::live, SparkEditor::learnItem);
+    editor.learnMenu().choose (WRTXParams::space, LearnMenu::learnItem);
+    editor.learnMenu().choose (WRTXParams::live, LearnMenu::learnItem);
     moveController (learn, 21, 1);
     EXPECT_FALSE (learn.getMappingFor (WRTXParams::space, cc, channel));
     ASSERT_TRUE (learn.getMappingFor (WRTXParams::live, cc, channel));
     EXPECT_EQ (cc, 21);
 
-    editor.learnChosen (WRTXParams::haunt, SparkEditor::forgetItem);
+    editor.learnMenu().choose (WRTXParams::haunt, LearnMenu::forgetItem);
     EXPECT_FALSE (learn.getMappingFor (WRTXParams::haunt, cc, channel));
-    editor.learnChosen (WRTXParams::drift, SparkEditor::learnItem);
-    editor.learnChosen (WRTXParams::drift, SparkEditor::cancelLearnItem);
+    editor.learnMenu().choose (WRTXParams::drift, LearnMenu::learnItem);
+    editor.learnMenu().choose (WRTXParams::drift, LearnMenu::cancelLearnItem);
     EXPECT_EQ (learn.getState(), MidiLearnManager::State::Idle);
-    EXPECT_EQ (editor.getLearnTarget(), "");
-    editor.learnChosen (WRTXParams::drift, SparkEditor::clearAllItem);
+    EXPECT_EQ (editor.learnMenu().target(), "");
+    editor.learnMenu().choose (WRTXParams::drift, LearnMenu::clearAllItem);
     EXPECT_TRUE (learn.getMappings().empty());
 }
 
@@ -329,26 +332,31 @@ TEST_F (Commands, TypeEngageAndLiveKeysChangeTheirParametersInGestures)
     auto& tree = processor.getParameterTree();
     ChangeCounter type (*tree.getParameter (WRTXParams::type));
 
-    editor.chooseType (0);  // already GHOST
+    auto& ghost = controlOf<wrtxkit::FootKey> (editor, "Type GHOST");
+    click (ghost);  // already GHOST
     EXPECT_EQ (type.changes, 0);
-    editor.typeKeys[2]->triggerClick();  // a click, as the key's own
-    EXPECT_TRUE (wrtx::testing::runMessagesUntil ([&] { return type.changes > 0; }));
+    EXPECT_TRUE (ghost.getToggleState()) << "the lit type stays lit";
+    auto& restless = controlOf<wrtxkit::FootKey> (editor, "Type RESTLESS");
+    click (restless);
     EXPECT_EQ (type.changes, 1);
     EXPECT_EQ (processor.readSettings().type, 2);
-    EXPECT_TRUE (editor.typeKeys[2]->getToggleState());
-    editor.chooseType (9);  // held to the last type
+    EXPECT_TRUE (restless.getToggleState());
+    EXPECT_FALSE (ghost.getToggleState());
+    click (controlOf<wrtxkit::FootKey> (editor, "Type LINGERING"));
     EXPECT_EQ (processor.readSettings().type, 3);
 
-    ASSERT_TRUE (editor.engageKey.lit);
-    editor.toggleEngage();
+    auto& engage = controlOf<spark::EngageKey> (editor, "Engage");
+    ASSERT_TRUE (engage.lit);
+    click (engage);
     EXPECT_GE (tree.getParameter (WRTXParams::bypass)->getValue(), 0.5f);
-    EXPECT_FALSE (editor.engageKey.lit) << "clicking the lit key bypasses the effect";
-    editor.toggleEngage();
-    EXPECT_TRUE (editor.engageKey.lit);
+    EXPECT_FALSE (engage.lit) << "clicking the lit key bypasses the effect";
+    click (engage);
+    EXPECT_TRUE (engage.lit);
 
-    editor.toggleLive();
+    auto& live = controlOf<wrtxkit::FootKey> (editor, "Live");
+    click (live);
     EXPECT_TRUE (processor.readSettings().live);
-    EXPECT_TRUE (editor.liveKey.getToggleState());
-    editor.toggleLive();
+    EXPECT_TRUE (live.getToggleState());
+    click (live);
     EXPECT_FALSE (processor.readSettings().live);
 }

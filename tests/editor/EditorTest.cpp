@@ -3,9 +3,12 @@
 #include "tests/support/MessageLoop.h"
 #include "tests/support/RepaintRecorder.h"
 
+#include <stdexcept>
 #include <thread>
 
 using Editor = wrtx::testing::EditorFixture;
+using wrtx::testing::controlOf;
+using wrtx::testing::knobOf;
 
 namespace
 {
@@ -98,63 +101,63 @@ TEST_F (Editor, EscapeEndsALearnAndOnlyTheLearnedKnobIsHighlightedUntilItIsLearn
     SparkEditor editor (processor);
     auto& learn = processor.getMidiLearn();
     learn.startLearn();
-    editor.setLearnTarget (WRTXParams::haunt);
+    editor.learnMenu().setTarget (WRTXParams::haunt);
     for (const auto* id : { WRTXParams::haunt, WRTXParams::space, WRTXParams::whisper, WRTXParams::drift, WRTXParams::mix })
-        EXPECT_EQ (editor.knobFor (id)->learning, juce::String (id) == WRTXParams::haunt) << id;
+        EXPECT_EQ (knobOf (editor, id).learning, juce::String (id) == WRTXParams::haunt) << id;
 
     EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_EQ (editor.getLearnTarget(), "");
+    EXPECT_EQ (editor.learnMenu().target(), "");
     EXPECT_EQ (learn.getState(), MidiLearnManager::State::Idle);
-    EXPECT_FALSE (editor.knobFor (WRTXParams::haunt)->learning);
+    EXPECT_FALSE (knobOf (editor, WRTXParams::haunt).learning);
 
     // Learned: the highlight goes at once; a learn of a key highlights no knob.
     learn.startLearn();
-    editor.setLearnTarget (WRTXParams::space);
-    EXPECT_TRUE (editor.knobFor (WRTXParams::space)->learning);
+    editor.learnMenu().setTarget (WRTXParams::space);
+    EXPECT_TRUE (knobOf (editor, WRTXParams::space).learning);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 64), 0);
     learn.processMidi (midi);
     learn.timerCallback();
     learn.completeLearn (WRTXParams::space);  // the editor hears of it at once
     EXPECT_EQ (learn.getState(), MidiLearnManager::State::Learned);
-    EXPECT_FALSE (editor.knobFor (WRTXParams::space)->learning);
-    editor.setLearnTarget (WRTXParams::bypass);
-    for (auto& knob : editor.knobs)
-        EXPECT_FALSE (knob->learning);
+    EXPECT_FALSE (knobOf (editor, WRTXParams::space).learning);
+    editor.learnMenu().setTarget (WRTXParams::bypass);
+    for (const auto& place : editorlayout::knobs)
+        EXPECT_FALSE (controlOf<wrtxkit::KitKnob> (editor, place.name).learning) << place.name;
 }
 
 TEST_F (Editor, KeysShowTheProcessorsStateAndFollowChangesMadeElsewhere)
 {
     SparkEditor editor (processor);
-    EXPECT_TRUE (editor.headerKey ("A")->lit);
-    EXPECT_FALSE (editor.headerKey ("B")->lit);
-    EXPECT_FALSE (editor.headerKey ("Undo")->isEnabled());
-    EXPECT_FALSE (editor.headerKey ("Redo")->isEnabled());
-    EXPECT_EQ (editor.presetField.tag, "FACTORY");
-    EXPECT_TRUE (editor.engageKey.lit);
-    EXPECT_TRUE (editor.typeKeys[0]->getToggleState());
+    EXPECT_TRUE (controlOf<spark::DarkKey> (editor, "A").lit);
+    EXPECT_FALSE (controlOf<spark::DarkKey> (editor, "B").lit);
+    EXPECT_FALSE (controlOf<spark::DarkKey> (editor, "Undo").isEnabled());
+    EXPECT_FALSE (controlOf<spark::DarkKey> (editor, "Redo").isEnabled());
+    EXPECT_EQ (controlOf<spark::PresetField> (editor, "Preset").tag, "FACTORY");
+    EXPECT_TRUE (controlOf<spark::EngageKey> (editor, "Engage").lit);
+    EXPECT_TRUE (controlOf<wrtxkit::FootKey> (editor, "Type GHOST").getToggleState());
 
     turn (processor, WRTXParams::drift, 0.1f);
     turn (processor, WRTXParams::bypass, 1.0f);
     turn (processor, WRTXParams::type, 1.0f);
     turn (processor, WRTXParams::live, 1.0f);
-    editor.timerCallback();
-    EXPECT_TRUE (editor.headerKey ("Undo")->isEnabled());
-    EXPECT_FALSE (editor.engageKey.lit);
-    EXPECT_FALSE (editor.typeKeys[0]->getToggleState());
-    EXPECT_TRUE (editor.typeKeys[3]->getToggleState());  // the type's last value
-    EXPECT_TRUE (editor.liveKey.getToggleState());
+    editor.pollAt (juce::Time::getMillisecondCounterHiRes());
+    EXPECT_TRUE (controlOf<spark::DarkKey> (editor, "Undo").isEnabled());
+    EXPECT_FALSE (controlOf<spark::EngageKey> (editor, "Engage").lit);
+    EXPECT_FALSE (controlOf<wrtxkit::FootKey> (editor, "Type GHOST").getToggleState());
+    EXPECT_TRUE (controlOf<wrtxkit::FootKey> (editor, "Type LINGERING").getToggleState());  // the type's last value
+    EXPECT_TRUE (controlOf<wrtxkit::FootKey> (editor, "Live").getToggleState());
 
     // A host's program change and an A/B switch reach the editor without a poll.
     processor.setCurrentProgram (3);
-    ASSERT_TRUE (wrtx::testing::runMessagesUntil ([&] { return editor.presetField.presetName == processor.getProgramName (3); }));
+    ASSERT_TRUE (wrtx::testing::runMessagesUntil ([&] { return controlOf<spark::PresetField> (editor, "Preset").presetName == processor.getProgramName (3); }));
     processor.selectCompareSlot (WRTXProcessor::Slot::B);
-    ASSERT_TRUE (wrtx::testing::runMessagesUntil ([&] { return editor.headerKey ("B")->lit; }));
-    EXPECT_FALSE (editor.headerKey ("A")->lit);
+    ASSERT_TRUE (wrtx::testing::runMessagesUntil ([&] { return controlOf<spark::DarkKey> (editor, "B").lit; }));
+    EXPECT_FALSE (controlOf<spark::DarkKey> (editor, "A").lit);
 
     processor.setUserPresetName ("Night Choir");
-    ASSERT_TRUE (wrtx::testing::runMessagesUntil ([&] { return editor.presetField.tag == "USER"; }));
-    EXPECT_EQ (editor.presetField.presetName, "Night Choir");
+    ASSERT_TRUE (wrtx::testing::runMessagesUntil ([&] { return controlOf<spark::PresetField> (editor, "Preset").tag == "USER"; }));
+    EXPECT_EQ (controlOf<spark::PresetField> (editor, "Preset").presetName, "Night Choir");
 }
 
 TEST_F (Editor, WheelStepsInABurstUndoAsOneStep)
@@ -199,23 +202,23 @@ TEST_F (Editor, ThePollShowsTheSoundOnTheMetersAndAnIdleEditorRepaintsNothing)
     auto& repaints = wrtx::testing::RepaintRecorder::attachTo (editor);
 
     playTone (processor, 0.5f, 40);
-    editor.timerCallback();
-    EXPECT_NEAR (editor.inputMeter.shownLevel(), -6.0f, 0.2f);
-    EXPECT_GT (editor.outputMeter.shownLevel(), -100.0f);
+    editor.pollAt (juce::Time::getMillisecondCounterHiRes());
+    EXPECT_NEAR (controlOf<spark::LedMeter> (editor, "Input meter").shownLevel(), -6.0f, 0.2f);
+    EXPECT_GT (controlOf<spark::LedMeter> (editor, "Output meter").shownLevel(), -100.0f);
     EXPECT_GT (repaints.count(), 0);
 
     // Silence until the poll is idle and the meters have fallen, then ticks that change nothing
     // paint nothing. The poll keeps real time: this takes about two seconds.
-    const auto settledDown = [&] { return editor.poll().isIdle() && editor.outputMeter.shownLevel() <= -100.0f && editor.inputMeter.shownLevel() <= -100.0f; };
+    const auto settledDown = [&] { return editor.poll().isIdle() && controlOf<spark::LedMeter> (editor, "Output meter").shownLevel() <= -100.0f && controlOf<spark::LedMeter> (editor, "Input meter").shownLevel() <= -100.0f; };
     for (int tick = 0; tick < 400 && ! settledDown(); ++tick)
     {
         juce::Thread::sleep (10);
-        editor.timerCallback();
+        editor.pollAt (juce::Time::getMillisecondCounterHiRes());
     }
     ASSERT_TRUE (settledDown());
     const auto settled = repaints.count();
     for (int tick = 0; tick < 20; ++tick)
-        editor.timerCallback();
+        editor.pollAt (juce::Time::getMillisecondCounterHiRes());
     EXPECT_EQ (repaints.count(), settled);
 }
 
@@ -223,15 +226,15 @@ TEST_F (Editor, AParameterMovedOnAnotherThreadRepaintsTheKnobsAtTheNextPoll)
 {
     SparkEditor editor (processor);
     editor.setVisible (true);
-    editor.timerCallback();
+    editor.pollAt (juce::Time::getMillisecondCounterHiRes());
     auto& repaints = wrtx::testing::RepaintRecorder::attachTo (editor);
-    editor.timerCallback();
+    editor.pollAt (juce::Time::getMillisecondCounterHiRes());
     const auto quiet = repaints.count();
 
     std::thread automation ([&] { processor.getParameterTree().getParameter (WRTXParams::space)->setValueNotifyingHost (0.9f); });
     automation.join();
     EXPECT_EQ (repaints.count(), quiet);  // nothing painted from the other thread
-    editor.timerCallback();
+    editor.pollAt (juce::Time::getMillisecondCounterHiRes());
     EXPECT_GE (repaints.count(), quiet + 5);
 }
 
@@ -242,17 +245,20 @@ TEST_F (Editor, AnAnimationStepRepaintsOnlyTheViewWhoseFrameChanged)
     editor.setVisible (true);
     editor.pollAt (1000.0);  // the first poll repaints the knobs once
     auto& repaints = wrtx::testing::RepaintRecorder::attachTo (editor);
-    ASSERT_EQ (editor.logo.glowFrame, 0);
-    ASSERT_EQ (editor.veil.glowFrame, 0);
+    const auto& logo = controlOf<motion::LogoView> (editor, "Logo");
+    const auto& veil = controlOf<motion::VeilView> (editor, "Veil");
+    ASSERT_EQ (logo.glowFrame, 0);
+    ASSERT_EQ (veil.glowFrame, 0);
 
     playTone (processor, 0.7f, 4);
     editor.pollAt (1033.0);
-    EXPECT_GT (editor.logo.glowFrame, 0);
-    EXPECT_GT (editor.veil.glowFrame, 0);
-    EXPECT_EQ (editor.veil.veilFrame, 0) << "no swell in LIVE";
+    EXPECT_GT (logo.glowFrame, 0);
+    EXPECT_GT (veil.glowFrame, 0);
+    EXPECT_EQ (veil.veilFrame, 0) << "no swell in LIVE";
 
     const auto moved = [&] (const juce::Component& c) { return editor.getLocalArea (&c, c.getLocalBounds()); };
-    const juce::Rectangle<int> allowed[] = { moved (editor.veil), moved (editor.logo), moved (editor.inputMeter), moved (editor.outputMeter) };
+    const juce::Rectangle<int> allowed[] = { moved (veil), moved (logo), moved (controlOf<spark::LedMeter> (editor, "Input meter")),
+                                             moved (controlOf<spark::LedMeter> (editor, "Output meter")) };
     auto veilPainted = false, logoPainted = false;
     for (const auto& area : repaints.areas)
     {

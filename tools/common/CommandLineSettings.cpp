@@ -19,15 +19,6 @@ namespace
         return ids.joinIntoString (", ");
     }
 
-    juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
-    {
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                if (ranged->paramID == id)
-                    return ranged;
-        return nullptr;
-    }
-
     std::optional<double> parseNumber (const juce::String& text)
     {
         const auto utf8 = text.toStdString();
@@ -49,6 +40,15 @@ namespace
             || dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
     }
 } // namespace
+
+juce::RangedAudioParameter* CommandLineSettings::findParameter (juce::AudioProcessor& processor, const juce::String& id)
+{
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ranged->paramID == id)
+                return ranged;
+    return nullptr;
+}
 
 int CommandLineSettings::factoryPresetIndex (const juce::String& wanted)
 {

@@ -21,6 +21,9 @@ struct CommandLineSettings
     /** "ID=VALUE" split at its first "=", both sides trimmed; nothing without an "=". */
     static std::optional<std::pair<juce::String, juce::String>> splitSetting (const juce::String& setting);
 
+    /** The processor's parameter of that ID, or null. */
+    static juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id);
+
     /** Sets the parameter to a value in its own units: a number within its range, and a whole
         number for a choice, a switch or a count. One sentence on a mistake, the parameter untouched. */
     static juce::Result apply (juce::AudioProcessor& processor, const juce::String& id, const juce::String& value);

@@ -5,18 +5,6 @@
 #include "presets/Presets.h"
 #include "tools/common/CommandLineSettings.h"
 
-namespace
-{
-    juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
-    {
-        for (auto* parameter : processor.getParameters())
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                if (ranged->paramID == id)
-                    return ranged;
-        return nullptr;
-    }
-} // namespace
-
 EffectSettings::EffectSettings() = default;
 EffectSettings::~EffectSettings() = default;
 EffectSettings::EffectSettings (EffectSettings&&) noexcept = default;
@@ -56,7 +44,7 @@ juce::Result EffectSettings::resolve (const RenderOptions& options, EffectSettin
 void EffectSettings::applyTo (juce::AudioProcessor& processor) const
 {
     for (const auto& value : parameterValues)
-        if (auto* parameter = findParameter (processor, value.id))
+        if (auto* parameter = CommandLineSettings::findParameter (processor, value.id))
             parameter->setValueNotifyingHost (value.normalised);
 }
 

@@ -72,21 +72,24 @@ namespace
     {
         if (which == "presets" || which == "full")
         {
-            menu = editor.buildMainMenu (which == "full");
-            anchor = which == "full" ? static_cast<juce::Component*> (editor.headerKey ("Menu")) : &editor.presetField;
+            menu = editor.presetMenu().build (which == "full");
+            anchor = which == "full" ? editor.control<juce::Component> ("Menu") : editor.control<juce::Component> ("Preset");
         }
         else if (which == "settings")
         {
-            menu = editor.buildSettingsMenu();
-            anchor = editor.headerKey ("Settings");
+            menu = editor.settingsMenu().build();
+            anchor = editor.control<juce::Component> ("Settings");
         }
         else if (which.startsWith ("learn:"))
         {
             const auto id = which.fromFirstOccurrenceOf (":", false, false);
-            menu = editor.learnMenuFor (id);
-            anchor = editor.knobFor (id);
-            if (anchor == nullptr && id == "live")
-                anchor = &editor.liveKey;
+            menu = editor.learnMenu().build (id);
+            // The control whose right-click opens it: a knob by its name, or the LIVE key.
+            for (const auto& place : editorlayout::knobs)
+                if (id == place.id)
+                    anchor = editor.control<juce::Component> (place.name);
+            if (anchor == nullptr && id == WRTXParams::live)
+                anchor = editor.control<juce::Component> ("Live");
             if (menu.getNumItems() == 0 || anchor == nullptr)
             {
                 error = "There is no control \"" + id + "\" with a learn menu.";
@@ -299,14 +302,14 @@ juce::Image EditorSnapshot::render (const Request& request, juce::String& error)
             return {};
     }
     else
-        editor.timerCallback();  // one poll, as the editor makes right after it opens
+        editor.pollAt (juce::Time::getMillisecondCounterHiRes());  // one poll, as the editor makes right after it opens
 
     juce::PopupMenu menu;
     juce::Component* anchor = nullptr;
     if (request.menu.isNotEmpty() && ! findMenu (editor, request.menu, menu, anchor, error))
         return {};
     if (request.notices)
-        editor.notices.open();
+        editor.noticesOverlay().open();
     std::unique_ptr<orvelworks::update::UpdateCard> card;
     for (const auto& step : cardSteps)
         if (request.card == step.first)
