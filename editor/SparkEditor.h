@@ -14,6 +14,7 @@
 #include "kit/SceneArt.h"
 #include "notices/Overlay.h"
 #include "plugin/PluginProcessor.h"
+#include "product/Product.h"
 #include "update/UpdateChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -44,7 +45,8 @@ public:
     static constexpr int designWidth = editorlayout::designWidth;
     static constexpr int designHeight = editorlayout::designHeight;
     static constexpr sparkkit::Finish finish = sparkkit::Finish::Pearl;
-    static constexpr const char* settingsName = "Wraithtone";
+    /** The window-size file is named for the product. */
+    static constexpr const char* settingsName = WRTXProduct::tag;
 
     explicit SparkEditor (WRTXProcessor& processor);
     ~SparkEditor() override;
