@@ -66,6 +66,9 @@ void WhisperStage::setAmount (float amount) noexcept
     if (std::abs (amount - lastAmount) < 0.0001f)
         return;
 
+    // A whisper has no voiced body and much breath: cuts at the chest (300 Hz) and the boxy band
+    // (650 Hz), lifts at presence (2.5 and 5 kHz) and a shelf of air from 9 kHz, each by its dB per
+    // unit of the amount.
     struct Band { bool shelf; float hz, q, dbPerAmount; };
     static constexpr Band design[] { { false, 300.0f, 1.0f, -6.0f }, { false, 650.0f, 1.0f, -3.5f },
                                      { false, 2500.0f, 1.0f, 2.5f }, { false, 5000.0f, 1.0f, 3.0f },
