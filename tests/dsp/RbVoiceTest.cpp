@@ -248,17 +248,30 @@ TEST (RbVoice, AResetRightAfterAResetPrimesTheShifterOnlyWhenSomethingChangedBet
 
 TEST (RbVoice, VoicesOfOneConfigurationMeasureTheirDelayOnce)
 {
+    // A rate no other test here prepares. Under the thread sanitizer one above 44.1 kHz: below it
+    // the library reads past an array of its own, which that sanitizer's allocator turns into a
+    // fault now and then.
+#if defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define WRTX_RB_UNDER_THREAD_SANITIZER 1
+ #endif
+#endif
+#if WRTX_RB_UNDER_THREAD_SANITIZER
+    constexpr double rate = 50000.0;
+#else
+    constexpr double rate = 32000.0;
+#endif
     const auto before = RbVoice::delayMeasurementsRun();
 
     RbVoice first, second, shortWindow;
-    first.prepare (32000.0, 1, false);
+    first.prepare (rate, 1, false);
     EXPECT_EQ (RbVoice::delayMeasurementsRun(), before + 1);
 
-    second.prepare (32000.0, 1, false);
+    second.prepare (rate, 1, false);
     EXPECT_EQ (RbVoice::delayMeasurementsRun(), before + 1);
     EXPECT_EQ (second.delay(), first.delay());
 
-    shortWindow.prepare (32000.0, 1, true);
+    shortWindow.prepare (rate, 1, true);
     EXPECT_EQ (RbVoice::delayMeasurementsRun(), before + 2);
     EXPECT_LT (shortWindow.delay(), first.delay());  // the short window answers sooner
 }

@@ -11,6 +11,12 @@
 #include <limits>
 #include <vector>
 
+#if defined(__has_feature)
+ #if __has_feature(thread_sanitizer)
+  #define WRTX_UNDER_THREAD_SANITIZER 1
+ #endif
+#endif
+
 namespace
 {
     GhostSettings dryOnly()
@@ -295,16 +301,24 @@ TEST (GhostEngine, LiveModeFadesOutWarmsTheShifterAndDropsTheLatency)
 
 TEST (GhostEngine, ShiftDelaysAreMeasuredOncePerRateAndInterpolated)
 {
+    // Two rates no other test here prepares, and none the build has measured. Under the thread
+    // sanitizer, rates above 44.1 kHz: below it the pitch library reads past an array of its own
+    // (see the every-rate test below), which that sanitizer's allocator turns into a fault now and then.
+#if WRTX_UNDER_THREAD_SANITIZER
+    constexpr double rate = 50000.0, otherRate = 64000.0;
+#else
+    constexpr double rate = 32000.0, otherRate = 24000.0;
+#endif
     const auto before = wrtx::ShiftDelays::measurementsRun();
     GhostEngine first, second, third;
-    first.prepare (32000.0, 512, 1, {});
-    second.prepare (32000.0, 512, 1, {});
+    first.prepare (rate, 512, 1, {});
+    second.prepare (rate, 512, 1, {});
     EXPECT_EQ (wrtx::ShiftDelays::measurementsRun(), before + 1);
-    third.prepare (24000.0, 512, 1, {});
+    third.prepare (otherRate, 512, 1, {});
     EXPECT_EQ (wrtx::ShiftDelays::measurementsRun(), before + 2);
 
     // What the engines were given, from the cache.
-    const auto delays = wrtx::ShiftDelays::measuredFor (32000.0);
+    const auto delays = wrtx::ShiftDelays::measuredFor (rate);
     EXPECT_EQ (wrtx::ShiftDelays::measurementsRun(), before + 2);
     ASSERT_EQ (delays.table().size(), 16u);
     EXPECT_EQ (delays.at (0.0), 0.0f);
@@ -509,11 +523,6 @@ TEST (GhostEngine, PreparedAgainAtEveryRateUpAndDownItKeepsRunning)
     // What a VST3 host or a standalone does when the session's rate changes: the same engine,
     // prepared again, rate after rate.
     // The runner's filters get shorter designs at 32 and 96 kHz than they ran with before.
-#if defined(__has_feature)
- #if __has_feature(thread_sanitizer)
-  #define WRTX_UNDER_THREAD_SANITIZER 1
- #endif
-#endif
 #if WRTX_UNDER_THREAD_SANITIZER
     // At 22.05 and 32 kHz the pitch library reads 8 bytes past an array of its own (valgrind
     // shows it in R3Stretcher::analyseChannel); the thread sanitizer's allocator can put that
