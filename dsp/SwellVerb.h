@@ -47,7 +47,8 @@ public:
     /** Asks the loader to exit, wakes it and waits for it. */
     void stopLoader();
 
-    /** The swell length in samples: 0.05 to 2 s with HAUNT, never beyond the look-ahead. */
+    /** The swell length in samples: the shape's seconds, never beyond its look-ahead (seconds that
+        are no number or below zero give a single sample). */
     static int swellLength (double sampleRate, const SwellShape& shape) noexcept;
 
     /** `count` samples of the hall's stereo impulse response from its onset. */
