@@ -115,7 +115,13 @@ namespace
     {
         OpenEditor open (scaleOf (state));
         const auto idleStep = PollTick::intervalFor (true, true, scaleOf (state), 1.0f);
-        for (int i = 0; i < 300 && ! (open.editor.poll().isIdle() && open.editor.control<spark::LedMeter> ("Output meter")->shownLevel() <= -100.0f); ++i)
+        const auto* meter = open.editor.control<spark::LedMeter> ("Output meter");
+        if (meter == nullptr)
+        {
+            state.SkipWithError ("the editor has no output meter");
+            return;
+        }
+        for (int i = 0; i < 300 && ! (open.editor.poll().isIdle() && meter->shownLevel() <= -100.0f); ++i)
             open.tick (idleStep);
         if (! open.editor.poll().isIdle())
             state.SkipWithError ("the editor never went idle");
