@@ -83,7 +83,7 @@ namespace
     }
 
     void swellWithATwoSecondResponse (benchmark::State& state) { runSwell (state, wrtx::voicing::swellSeconds (1.0)); }
-    void swellAtTheDefaultHaunt (benchmark::State& state) { runSwell (state, wrtx::voicing::swellSeconds (wrtx::voicing::defaultHaunt)); }
+    void swellAtTheDefaultHaunt (benchmark::State& state) { runSwell (state, wrtx::voicing::swellSeconds (GhostSettings().haunt)); }
 
     // Seconds per prepare: a rate nobody measured yet (a cache miss), then one already measured.
     void pitchVoicePrepareOnACacheMiss (benchmark::State& state)

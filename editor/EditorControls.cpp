@@ -60,7 +60,7 @@ void EditorControls::addKnobs()
     auto& tree = processor.getParameterTree();
     for (const auto& place : layout::knobs)
     {
-        auto knob = std::make_unique<wrtxkit::KitKnob> (kitFonts, finish, place.size, place.name, spark::palette().accent, place.centre, place.diameter);
+        auto knob = std::make_unique<wrtxkit::KitKnob> (kitFonts, finish, place.size, place.name(), spark::palette().accent, place.centre, place.diameter);
         knob->undoSuppress = &processor.getUndoHistory().suppress;
 
         auto* parameter = tree.getParameter (place.id);
@@ -71,13 +71,13 @@ void EditorControls::addKnobs()
 
         knob->valueText = percentText;
         const juce::String id (place.id);
-        if (id == WRTXParams::haunt)
+        if (id == WRTXParameterIds::haunt)
             knob->hintText = [] (double v) { return WRTXParams::hauntText (static_cast<float> (v)); };
-        else if (id == WRTXParams::space)
+        else if (id == WRTXParameterIds::space)
             knob->hintText = [this] (double v) { return WRTXParams::spaceText (static_cast<float> (v), processor.readSettings().type); };
-        else if (id == WRTXParams::whisper)
+        else if (id == WRTXParameterIds::whisper)
             knob->hintText = [] (double v) { return WRTXParams::whisperText (static_cast<float> (v)); };
-        else if (id == WRTXParams::drift)
+        else if (id == WRTXParameterIds::drift)
             knob->hintText = [this] (double v) { return WRTXParams::driftText (static_cast<float> (v), processor.readSettings().type); };
         knob->texts.minLabel = place.minLabel;
         knob->texts.maxLabel = place.maxLabel;
@@ -106,22 +106,21 @@ void EditorControls::addFooter()
     outputMeter.setName ("Output meter");
     show (inputMeter, layout::inputMeterBounds, nullptr);
     show (outputMeter, layout::outputMeterBounds, nullptr);
-    engageKey.onClick = [this] { toggle (WRTXParams::bypass); };
-    engageKey.onMenu = [this] { requests.learnMenu (WRTXParams::bypass); };
+    engageKey.onClick = [this] { toggle (WRTXParameterIds::bypass); };
+    engageKey.onMenu = [this] { requests.learnMenu (WRTXParameterIds::bypass); };
     show (engageKey, layout::engageBounds, layout::engageTooltip);
-    bypass = processor.getParameterTree().getParameter (WRTXParams::bypass);
+    bypass = processor.getParameterTree().getParameter (WRTXParameterIds::bypass);
 
-    for (size_t i = 0; i < std::size (layout::types); ++i)
+    for (size_t i = 0; i < wrtx::parameters::typeNames.size(); ++i)
     {
-        const auto& place = layout::types[i];
-        typeKeys.push_back (std::make_unique<wrtxkit::FootKey> (kitFonts, finish, juce::String ("Type ") + place.name, place.name,
-                                                                spark::palette().accent, false));
+        const auto name = juce::String (wrtx::parameters::typeNames[i].data(), wrtx::parameters::typeNames[i].size());
+        typeKeys.push_back (std::make_unique<wrtxkit::FootKey> (kitFonts, finish, "Type " + name, name, spark::palette().accent, false));
         typeKeys.back()->onClick = [this, i] { chooseType (static_cast<int> (i)); };
-        typeKeys.back()->onMenu = [this] { requests.learnMenu (WRTXParams::type); };
-        show (*typeKeys.back(), layout::typeKeyBounds (static_cast<int> (i)), place.tooltip);
+        typeKeys.back()->onMenu = [this] { requests.learnMenu (WRTXParameterIds::type); };
+        show (*typeKeys.back(), layout::typeKeyBounds (static_cast<int> (i)), layout::typeTooltips[i]);
     }
-    liveKey.onClick = [this] { toggle (WRTXParams::live); };
-    liveKey.onMenu = [this] { requests.learnMenu (WRTXParams::live); };
+    liveKey.onClick = [this] { toggle (WRTXParameterIds::live); };
+    liveKey.onMenu = [this] { requests.learnMenu (WRTXParameterIds::live); };
     show (liveKey, layout::liveBounds, layout::liveTooltip);
 }
 
@@ -212,7 +211,7 @@ void EditorControls::refresh (const std::function<bool (const juce::String&)>& i
 //==============================================================================
 void EditorControls::chooseType (int index)
 {
-    if (auto* type = processor.getParameterTree().getParameter (WRTXParams::type))
+    if (auto* type = processor.getParameterTree().getParameter (WRTXParameterIds::type))
     {
         const auto value = type->convertTo0to1 (static_cast<float> (juce::jlimit (0, layout::lastType, index)));
         if (std::abs (value - type->getValue()) > sameValue)

@@ -30,25 +30,31 @@ inline const juce::Rectangle<float> wordmarkBounds { 24.0f, 8.0f, 0.0f, 10.0f };
 struct KnobPlace
 {
     const char* id;
-    const char* name;
     sparkkit::KnobSize size;
     juce::Point<float> centre;
     float diameter;
     const char* minLabel;
     const char* maxLabel;
     const char* tooltip;
+
+    /** The parameter's own name, which hosts' accessibility reads. */
+    const char* name() const noexcept
+    {
+        const auto* parameter = wrtx::parameters::find (id);
+        return parameter != nullptr ? parameter->name : id;
+    }
 };
 
 inline const KnobPlace knobs[] = {
-    { WRTXParams::haunt, "Haunt", sparkkit::KnobSize::Large, { 168.0f, 318.0f }, 150.0f, "OFF", "FAR",
+    { WRTXParameterIds::haunt, sparkkit::KnobSize::Large, { 168.0f, 318.0f }, 150.0f, "OFF", "FAR",
       "HAUNT\nThe backwards swell that rises into every phrase and stops on it: how far ahead it starts (up to 2 s) and how loud. 0 to 100 %." },
-    { WRTXParams::space, "Space", sparkkit::KnobSize::Large, { 792.0f, 318.0f }, 150.0f, "DRY", "VAST",
+    { WRTXParameterIds::space, sparkkit::KnobSize::Large, { 792.0f, 318.0f }, 150.0f, "DRY", "VAST",
       "SPACE\nThe long hall the ghost trails into: its length and how much of it you hear. 0 to 100 %." },
-    { WRTXParams::whisper, "Whisper", sparkkit::KnobSize::Medium, { 168.0f, 484.0f }, 56.0f, "", "",
+    { WRTXParameterIds::whisper, sparkkit::KnobSize::Medium, { 168.0f, 484.0f }, 56.0f, "", "",
       "WHISPER\nThins the voice to a whisper (less body, more air), then above 50 % adds a breath layer that follows the words. 0 to 100 %." },
-    { WRTXParams::drift, "Drift", sparkkit::KnobSize::Medium, { 792.0f, 484.0f }, 56.0f, "", "",
+    { WRTXParameterIds::drift, sparkkit::KnobSize::Medium, { 792.0f, 484.0f }, 56.0f, "", "",
       "DRIFT\nPitches the voice away (down on GHOST) and lets it waver slowly. 0 to 100 %." },
-    { WRTXParams::mix, "Mix", sparkkit::KnobSize::Small, { 178.0f, 572.0f }, 22.0f, "", "",
+    { WRTXParameterIds::mix, sparkkit::KnobSize::Small, { 178.0f, 572.0f }, 22.0f, "", "",
       "MIX\nThe ghost against your dry signal. 0 to 100 %." },
 };
 
@@ -95,20 +101,15 @@ inline const HeaderPlace headerKeys[] = {
 /** The place of a header key (the table holds every key once, in the enum's order). */
 inline const HeaderPlace& placeOf (HeaderKey key) { return headerKeys[static_cast<size_t> (key)]; }
 
-struct TypePlace
-{
-    const char* name;
-    const char* tooltip;
+/** The tooltip of each type key, in the order of the parameter table's type names (the keys' labels). */
+inline const std::array<const char*, wrtx::parameters::typeNames.size()> typeTooltips {
+    "GHOST\nThe classic wraithtone: pitched down, a long hall.",
+    "BANSHEE\nA wailing spirit: pitched up, a brighter face, more hall.",
+    "RESTLESS\nThe ghost with a low ring-modulated buzz in it.",
+    "LINGERING\nA spirit that will not leave: further down, a longer, wetter hall.",
 };
 
-inline const TypePlace types[] = {
-    { "GHOST", "GHOST\nThe classic wraithtone: pitched down, a long hall." },
-    { "BANSHEE", "BANSHEE\nA wailing spirit: pitched up, a brighter face, more hall." },
-    { "RESTLESS", "RESTLESS\nThe ghost with a low ring-modulated buzz in it." },
-    { "LINGERING", "LINGERING\nA spirit that will not leave: further down, a longer, wetter hall." },
-};
-
-inline constexpr int lastType = static_cast<int> (std::size (types)) - 1;
+inline constexpr int lastType = static_cast<int> (wrtx::parameters::typeNames.size()) - 1;
 
 inline juce::Rectangle<int> typeKeyBounds (int type) { return { 356 + 80 * type, 558, 76, 28 }; }
 

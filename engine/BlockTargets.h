@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/GhostSettings.h"
+#include "parameters/GhostSettings.h"
 #include "engine/Voicing.h"
 
 namespace wrtx

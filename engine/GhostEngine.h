@@ -4,7 +4,7 @@
 #include "engine/BreathLayer.h"
 #include "engine/Chunk.h"
 #include "engine/GateStage.h"
-#include "engine/GhostSettings.h"
+#include "parameters/GhostSettings.h"
 #include "engine/HallSend.h"
 #include "engine/InputStage.h"
 #include "engine/OutputStage.h"

@@ -1,6 +1,7 @@
 #include "engine/Voicing.h"
 
 #include <algorithm>
+#include <array>
 
 namespace wrtx::voicing
 {

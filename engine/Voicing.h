@@ -1,7 +1,6 @@
 #pragma once
 
-#include <array>
-#include <string_view>
+#include "parameters/ParameterTable.h"
 
 /** The effect types and the knob mappings shared by the engine and the editor's read-outs. */
 namespace wrtx::voicing
@@ -15,16 +14,8 @@ enum class Type
     Lingering = 3
 };
 
-constexpr int numTypes = 4;
-
-/** The names the editor shows; the host's choice list derives its names from these. */
-constexpr std::array<std::string_view, numTypes> typeNames { "GHOST", "BANSHEE", "RESTLESS", "LINGERING" };
-
-constexpr float defaultHaunt = 0.5f;
-constexpr float defaultWhisper = 0.5f;
-constexpr float defaultDrift = 0.5f;
-constexpr float defaultSpace = 0.5f;
-constexpr float defaultMix = 1.0f;
+/** One per name of the parameter table's TYPE choices. */
+constexpr int numTypes = static_cast<int> (parameters::typeNames.size());
 
 /** The per-type constants behind the mappings. */
 struct TypeVoicing

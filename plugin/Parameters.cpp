@@ -5,10 +5,7 @@
 #include <cmath>
 
 namespace voicing = wrtx::voicing;
-
-const std::array<const char*, WRTXParams::numParameters> WRTXParams::ids {
-    haunt, whisper, drift, space, type, live, mix, input, output, bypass
-};
+namespace params = wrtx::parameters;
 
 namespace
 {
@@ -23,55 +20,41 @@ namespace
 
     juce::String signPrefix (double value) { return value > 0.0 ? "+" : ""; }
 
-    juce::ParameterID idOf (const char* id) { return { id, WRTXParams::versionHint }; }
-
-    std::unique_ptr<juce::AudioParameterFloat> knob (const char* id, const char* name, float defaultValue)
+    std::unique_ptr<juce::RangedAudioParameter> parameterOf (const params::Parameter& row)
     {
-        const auto text = WRTXParams::percent();
-        return std::make_unique<juce::AudioParameterFloat> (
-            idOf (id), name, juce::NormalisableRange<float> (0.0f, 1.0f), defaultValue,
-            juce::AudioParameterFloatAttributes()
-                .withLabel ("%")
-                .withStringFromValueFunction (text.toText)
-                .withValueFromStringFunction (text.fromText));
-    }
+        const juce::ParameterID id { row.id, params::versionHint };
+        const juce::NormalisableRange<float> range (row.minimum, row.maximum);
 
-    std::unique_ptr<juce::AudioParameterFloat> gain (const char* id, const char* name)
-    {
-        const auto text = WRTXParams::decibels();
-        return std::make_unique<juce::AudioParameterFloat> (
-            idOf (id), name, juce::NormalisableRange<float> (-24.0f, 24.0f), 0.0f,
-            juce::AudioParameterFloatAttributes()
-                .withLabel ("dB")
-                .withStringFromValueFunction (text.toText)
-                .withValueFromStringFunction (text.fromText));
+        switch (row.text)
+        {
+            case params::TextKind::choice:
+            {
+                juce::StringArray choices;
+                for (size_t t = 0; t < params::typeNames.size(); ++t)
+                    choices.add (params::choiceName (static_cast<int> (t)));
+                return std::make_unique<juce::AudioParameterChoice> (id, row.name, choices, juce::roundToInt (row.defaultValue));
+            }
+            case params::TextKind::toggle:
+                return std::make_unique<juce::AudioParameterBool> (id, row.name, row.defaultValue > 0.5f);
+            case params::TextKind::percent:
+            case params::TextKind::decibels:
+                break;
+        }
+
+        const auto text = row.text == params::TextKind::percent ? WRTXParams::percent() : WRTXParams::decibels();
+        return std::make_unique<juce::AudioParameterFloat> (id, row.name, range, row.defaultValue,
+                                                           juce::AudioParameterFloatAttributes()
+                                                               .withLabel (row.unit)
+                                                               .withStringFromValueFunction (text.toText)
+                                                               .withValueFromStringFunction (text.fromText));
     }
 } // namespace
 
-juce::String WRTXParams::choiceName (int typeIndex)
-{
-    const auto upper = voicing::typeNames[static_cast<size_t> (std::clamp (typeIndex, 0, voicing::numTypes - 1))];
-    const juce::String name (upper.data(), upper.size());
-    return name.substring (0, 1) + name.substring (1).toLowerCase();
-}
-
 juce::AudioProcessorValueTreeState::ParameterLayout WRTXParams::createLayout()
 {
-    juce::StringArray typeChoices;
-    for (int t = 0; t < voicing::numTypes; ++t)
-        typeChoices.add (choiceName (t));
-
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (knob (haunt, "Haunt", voicing::defaultHaunt),
-                knob (whisper, "Whisper", voicing::defaultWhisper),
-                knob (drift, "Drift", voicing::defaultDrift),
-                knob (space, "Space", voicing::defaultSpace),
-                std::make_unique<juce::AudioParameterChoice> (idOf (type), "Type", typeChoices, 0),
-                std::make_unique<juce::AudioParameterBool> (idOf (live), "Live", false),
-                knob (mix, "Mix", voicing::defaultMix),
-                gain (input, "Input"),
-                gain (output, "Output"),
-                std::make_unique<juce::AudioParameterBool> (idOf (bypass), "Bypass", false));
+    for (const auto& row : params::table)
+        layout.add (parameterOf (row));
     return layout;
 }
 

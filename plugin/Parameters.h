@@ -1,33 +1,16 @@
 #pragma once
 
-#include "presets/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <functional>
 
-/** The ten host parameters and the texts in which the host and the editor show their values. */
+/** The host parameters, made from the parameter table, and the texts in which the host and the
+    editor show their values. */
 struct WRTXParams
 {
-    /** Parameter IDs in layout order: the host's list, undo snapshots and the saved A/B slot. */
-    static constexpr const char* haunt = WRTXParameterIds::haunt;
-    static constexpr const char* whisper = WRTXParameterIds::whisper;
-    static constexpr const char* drift = WRTXParameterIds::drift;
-    static constexpr const char* space = WRTXParameterIds::space;
-    static constexpr const char* type = WRTXParameterIds::type;
-    static constexpr const char* live = WRTXParameterIds::live;
-    static constexpr const char* mix = WRTXParameterIds::mix;
-    static constexpr const char* input = WRTXParameterIds::input;
-    static constexpr const char* output = WRTXParameterIds::output;
-    static constexpr const char* bypass = WRTXParameterIds::bypass;
-
-    static constexpr int numParameters = 10;
-    static const std::array<const char*, numParameters> ids;
-
-    /** Every ID carries this version hint. */
-    static constexpr int versionHint = 1;
-
     static juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 
     /** A value-to-text and text-to-value pair for a float parameter. */
@@ -49,6 +32,4 @@ struct WRTXParams
     static juce::String driftText (float x, int type);
     static juce::String spaceText (float x, int type);
 
-    /** The host's choice name of a type: its upper-case name with all but the first letter lowered. */
-    static juce::String choiceName (int type);
 };

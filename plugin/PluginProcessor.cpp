@@ -30,11 +30,17 @@ namespace
 
     float load (const std::atomic<float>* value) noexcept { return value->load (std::memory_order_relaxed); }
 
-    std::atomic<float>* rawValue (juce::AudioProcessorValueTreeState& tree, const char* id)
+    constexpr auto liveIndex = static_cast<size_t> (wrtx::parameters::indexOf (WRTXParameterIds::live));
+
+    std::array<std::atomic<float>*, wrtx::parameters::count> rawValuesOf (juce::AudioProcessorValueTreeState& tree)
     {
-        auto* value = tree.getRawParameterValue (id);
-        jassert (value != nullptr);
-        return value;
+        std::array<std::atomic<float>*, wrtx::parameters::count> values {};
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            values[i] = tree.getRawParameterValue (wrtx::parameters::table[i].id);
+            jassert (values[i] != nullptr);
+        }
+        return values;
     }
 } // namespace
 
@@ -46,25 +52,21 @@ WRTXProcessor::WRTXProcessor (EditorFactory factory)
       parameters (*this, nullptr, WRTXProduct::tag, WRTXParams::createLayout()),
       undoHistory (*this, undoCapacity),
       midiLearn (parameters),
-      raw { rawValue (parameters, WRTXParams::haunt),  rawValue (parameters, WRTXParams::whisper),
-            rawValue (parameters, WRTXParams::drift),  rawValue (parameters, WRTXParams::space),
-            rawValue (parameters, WRTXParams::type),   rawValue (parameters, WRTXParams::live),
-            rawValue (parameters, WRTXParams::mix),    rawValue (parameters, WRTXParams::input),
-            rawValue (parameters, WRTXParams::output), rawValue (parameters, WRTXParams::bypass) }
+      raw (rawValuesOf (parameters))
 {
     undoHistory.tagReader = [this] { return presetTag(); };
     undoHistory.tagWriter = [this] (const juce::String& tag) { applyPresetTag (tag); };
 
     latencyCap = latencyCapFor (wrapperType);
     reportLatency();
-    parameters.addParameterListener (WRTXParams::live, this);
+    parameters.addParameterListener (WRTXParameterIds::live, this);
     startTimer (latencyPollMilliseconds);
 }
 
 WRTXProcessor::~WRTXProcessor()
 {
     stopTimer();
-    parameters.removeParameterListener (WRTXParams::live, this);
+    parameters.removeParameterListener (WRTXParameterIds::live, this);
 }
 
 const juce::String WRTXProcessor::getName() const
@@ -142,28 +144,20 @@ void WRTXProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBu
 
 juce::AudioProcessorParameter* WRTXProcessor::getBypassParameter() const
 {
-    return parameters.getParameter (WRTXParams::bypass);
+    return parameters.getParameter (WRTXParameterIds::bypass);
 }
 
 bool WRTXProcessor::liveRequested() const noexcept
 {
-    return load (raw.live) > 0.5f;
+    return load (raw[liveIndex]) > 0.5f;
 }
 
 GhostSettings WRTXProcessor::readSettings() const noexcept
 {
-    GhostSettings s;
-    s.haunt = load (raw.haunt);
-    s.whisper = load (raw.whisper);
-    s.drift = load (raw.drift);
-    s.space = load (raw.space);
-    s.type = std::clamp (static_cast<int> (std::lrint (load (raw.type))), 0, 3);
-    s.live = liveRequested();
-    s.mix = load (raw.mix);
-    s.inputDb = load (raw.input);
-    s.outputDb = load (raw.output);
-    s.bypass = load (raw.bypass) > 0.5f;
-    return s;
+    GhostSettings settings;
+    for (size_t i = 0; i < raw.size(); ++i)
+        wrtx::parameters::write (wrtx::parameters::table[i], load (raw[i]), settings);
+    return settings;
 }
 
 int WRTXProcessor::latencyNow() const noexcept
@@ -183,7 +177,7 @@ void WRTXProcessor::reportLatency()
 
 void WRTXProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    if (parameterID != WRTXParams::live)
+    if (parameterID != WRTXParameterIds::live)
         return;
 
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -386,7 +380,7 @@ bool WRTXProcessor::loadUserPresetState (const juce::XmlElement& xml, const juce
         for (auto* base : getParameters())
         {
             auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
-            if (parameter == nullptr || parameter->paramID == WRTXParams::bypass || parameter->paramID == WRTXParams::live)
+            if (parameter == nullptr || parameter->paramID == WRTXParameterIds::bypass || parameter->paramID == WRTXParameterIds::live)
                 continue;
 
             auto target = parameter->getDefaultValue();

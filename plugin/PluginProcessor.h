@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/GhostEngine.h"
-#include "engine/GhostSettings.h"
+#include "parameters/GhostSettings.h"
 #include "engine/MeterPeaks.h"
 #include "midi/MidiLearnManager.h"
 #include "plugin/UndoHistory.h"
@@ -9,6 +9,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
 #include <mutex>
 
@@ -82,7 +83,7 @@ public:
     void copyAToB();
     Slot getCurrentSlot() const;
 
-    /** The ten raw parameter values as one record; safe on any thread. */
+    /** The parameter values as one record; safe on any thread. */
     GhostSettings readSettings() const noexcept;
 
     /** Message thread (or the preparing thread): tells the host the latency of the latency rule
@@ -157,19 +158,8 @@ private:
     void readCompareState (const juce::ValueTree& compare);
     void notifyHostOfRestoredValues();
 
-    struct RawValues
-    {
-        std::atomic<float>* haunt;
-        std::atomic<float>* whisper;
-        std::atomic<float>* drift;
-        std::atomic<float>* space;
-        std::atomic<float>* type;
-        std::atomic<float>* live;
-        std::atomic<float>* mix;
-        std::atomic<float>* input;
-        std::atomic<float>* output;
-        std::atomic<float>* bypass;
-    };
+    // Each parameter's raw value in the table's order, looked up once.
+    using RawValues = std::array<std::atomic<float>*, wrtx::parameters::count>;
     const RawValues raw;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WRTXProcessor)

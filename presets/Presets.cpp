@@ -1,6 +1,6 @@
 #include "presets/Presets.h"
 
-#include "presets/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 
 #include <cmath>
 
@@ -61,19 +61,33 @@ const std::vector<int>& WRTXPresets::menuOrder()
     return order;
 }
 
-void WRTXPresets::apply (const Preset& preset, juce::AudioProcessorValueTreeState& state)
+std::vector<std::pair<const char*, float>> WRTXPresets::valuesOf (const Preset& preset)
 {
-    for (auto* base : state.processor.getParameters())
+    std::vector<std::pair<const char*, float>> values;
+    for (const auto& parameter : wrtx::parameters::table)
     {
-        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (base);
-        if (parameter == nullptr || parameter->paramID == WRTXParameterIds::bypass || parameter->paramID == WRTXParameterIds::live)
+        const juce::String id (parameter.id);
+        if (id == WRTXParameterIds::bypass || id == WRTXParameterIds::live)
             continue;
 
-        auto target = parameter->getDefaultValue();
-        for (const auto& [id, value] : preset.values)
-            if (parameter->paramID == id)
-                target = parameter->convertTo0to1 (value);
+        auto value = parameter.defaultValue;
+        for (const auto& [presetId, presetValue] : preset.values)
+            if (id == presetId)
+                value = presetValue;
+        values.emplace_back (parameter.id, value);
+    }
+    return values;
+}
 
+void WRTXPresets::apply (const Preset& preset, juce::AudioProcessorValueTreeState& state)
+{
+    for (const auto& [id, value] : valuesOf (preset))
+    {
+        auto* parameter = state.getParameter (id);
+        if (parameter == nullptr)
+            continue;
+
+        const auto target = parameter->convertTo0to1 (value);
         if (std::abs (parameter->getValue() - target) > 1.0e-7f)
         {
             parameter->beginChangeGesture();

@@ -26,6 +26,10 @@ struct WRTXPresets
     /** The menu order of any table (the shipped one is simply 0 ... 13). */
     static std::vector<int> menuOrderOf (const std::vector<Preset>& table);
 
-    /** Sets every parameter but bypass and live to the preset's value or its default. */
+    /** What the preset sets, in the parameter table's order: every parameter but bypass and live
+        (which no preset touches), at the preset's value or else its default. */
+    static std::vector<std::pair<const char*, float>> valuesOf (const Preset& preset);
+
+    /** Sets the parameters to the preset's values (valuesOf). */
     static void apply (const Preset& preset, juce::AudioProcessorValueTreeState& state);
 };

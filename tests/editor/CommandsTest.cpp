@@ -204,7 +204,7 @@ TEST_F (Commands, StepsThroughTheMenuOrderWrappingBothWays)
 TEST_F (Commands, TheHeaderKeysCompareUndoAndReset)
 {
     SparkEditor editor (processor);
-    auto* haunt = processor.getParameterTree().getParameter (WRTXParams::haunt);
+    auto* haunt = processor.getParameterTree().getParameter (WRTXParameterIds::haunt);
     haunt->beginChangeGesture();
     haunt->setValueNotifyingHost (0.9f);
     haunt->endChangeGesture();
@@ -268,7 +268,7 @@ TEST_F (Commands, TheSettingsMenuOffersTheSizesThatFitMidiNoticesAndAbout)
     EXPECT_TRUE (linesOf (*submenu (editor.settingsMenu().build(), "Window size"))[3].ticked);
 
     auto& learn = processor.getMidiLearn();
-    editor.learnMenu().choose (WRTXParams::mix, LearnMenu::learnItem);
+    editor.learnMenu().choose (WRTXParameterIds::mix, LearnMenu::learnItem);
     moveController (learn, 20, 3);
     EXPECT_TRUE (find (linesOf (editor.settingsMenu().build()), SettingsMenu::clearMappingsItem)->enabled);
     editor.settingsMenu().choose (SettingsMenu::clearMappingsItem);
@@ -285,44 +285,44 @@ TEST_F (Commands, TheLearnMenuAndSequenceBindAControllerToTheControlWhoseMenuSta
     auto& learn = processor.getMidiLearn();
     EXPECT_EQ (editor.learnMenu().build ("nothing").getNumItems(), 0);
 
-    auto lines = linesOf (editor.learnMenu().build (WRTXParams::haunt));
+    auto lines = linesOf (editor.learnMenu().build (WRTXParameterIds::haunt));
     EXPECT_EQ (textsOf (lines), juce::StringArray ({ "Haunt", "MIDI Learn", "No MIDI controller mapped", "-", "Clear all MIDI mappings" }));
     EXPECT_TRUE (lines[0].header);
     EXPECT_FALSE (lines[2].enabled);
     EXPECT_TRUE (lines[4].enabled) << "always enabled in a learn menu";
 
-    editor.learnMenu().choose (WRTXParams::haunt, LearnMenu::learnItem);
+    editor.learnMenu().choose (WRTXParameterIds::haunt, LearnMenu::learnItem);
     EXPECT_EQ (learn.getState(), MidiLearnManager::State::Listening);
-    EXPECT_TRUE (knobOf (editor, WRTXParams::haunt).learning);
-    EXPECT_EQ (textsOf (linesOf (editor.learnMenu().build (WRTXParams::haunt)))[1], "Cancel MIDI Learn");
+    EXPECT_TRUE (knobOf (editor, WRTXParameterIds::haunt).learning);
+    EXPECT_EQ (textsOf (linesOf (editor.learnMenu().build (WRTXParameterIds::haunt)))[1], "Cancel MIDI Learn");
 
     moveController (learn, 20, 3);
     EXPECT_EQ (learn.getState(), MidiLearnManager::State::Learned);
     int cc = 0, channel = 0;
-    ASSERT_TRUE (learn.getMappingFor (WRTXParams::haunt, cc, channel));
+    ASSERT_TRUE (learn.getMappingFor (WRTXParameterIds::haunt, cc, channel));
     EXPECT_EQ (cc, 20);
     EXPECT_EQ (channel, 3);
     EXPECT_EQ (editor.learnMenu().target(), "");
-    EXPECT_FALSE (knobOf (editor, WRTXParams::haunt).learning);
-    lines = linesOf (editor.learnMenu().build (WRTXParams::haunt));
+    EXPECT_FALSE (knobOf (editor, WRTXParameterIds::haunt).learning);
+    lines = linesOf (editor.learnMenu().build (WRTXParameterIds::haunt));
     EXPECT_EQ (lines[2].text, "Forget CC 20 (channel 3)");
     EXPECT_TRUE (lines[2].enabled);
 
     // A learn started on one control and then on another binds to the second.
-    editor.learnMenu().choose (WRTXParams::space, LearnMenu::learnItem);
-    editor.learnMenu().choose (WRTXParams::live, LearnMenu::learnItem);
+    editor.learnMenu().choose (WRTXParameterIds::space, LearnMenu::learnItem);
+    editor.learnMenu().choose (WRTXParameterIds::live, LearnMenu::learnItem);
     moveController (learn, 21, 1);
-    EXPECT_FALSE (learn.getMappingFor (WRTXParams::space, cc, channel));
-    ASSERT_TRUE (learn.getMappingFor (WRTXParams::live, cc, channel));
+    EXPECT_FALSE (learn.getMappingFor (WRTXParameterIds::space, cc, channel));
+    ASSERT_TRUE (learn.getMappingFor (WRTXParameterIds::live, cc, channel));
     EXPECT_EQ (cc, 21);
 
-    editor.learnMenu().choose (WRTXParams::haunt, LearnMenu::forgetItem);
-    EXPECT_FALSE (learn.getMappingFor (WRTXParams::haunt, cc, channel));
-    editor.learnMenu().choose (WRTXParams::drift, LearnMenu::learnItem);
-    editor.learnMenu().choose (WRTXParams::drift, LearnMenu::cancelLearnItem);
+    editor.learnMenu().choose (WRTXParameterIds::haunt, LearnMenu::forgetItem);
+    EXPECT_FALSE (learn.getMappingFor (WRTXParameterIds::haunt, cc, channel));
+    editor.learnMenu().choose (WRTXParameterIds::drift, LearnMenu::learnItem);
+    editor.learnMenu().choose (WRTXParameterIds::drift, LearnMenu::cancelLearnItem);
     EXPECT_EQ (learn.getState(), MidiLearnManager::State::Idle);
     EXPECT_EQ (editor.learnMenu().target(), "");
-    editor.learnMenu().choose (WRTXParams::drift, LearnMenu::clearAllItem);
+    editor.learnMenu().choose (WRTXParameterIds::drift, LearnMenu::clearAllItem);
     EXPECT_TRUE (learn.getMappings().empty());
 }
 
@@ -330,7 +330,7 @@ TEST_F (Commands, TypeEngageAndLiveKeysChangeTheirParametersInGestures)
 {
     SparkEditor editor (processor);
     auto& tree = processor.getParameterTree();
-    ChangeCounter type (*tree.getParameter (WRTXParams::type));
+    ChangeCounter type (*tree.getParameter (WRTXParameterIds::type));
 
     auto& ghost = controlOf<wrtxkit::FootKey> (editor, "Type GHOST");
     click (ghost);  // already GHOST
@@ -348,7 +348,7 @@ TEST_F (Commands, TypeEngageAndLiveKeysChangeTheirParametersInGestures)
     auto& engage = controlOf<spark::EngageKey> (editor, "Engage");
     ASSERT_TRUE (engage.lit);
     click (engage);
-    EXPECT_GE (tree.getParameter (WRTXParams::bypass)->getValue(), 0.5f);
+    EXPECT_GE (tree.getParameter (WRTXParameterIds::bypass)->getValue(), 0.5f);
     EXPECT_FALSE (engage.lit) << "clicking the lit key bypasses the effect";
     click (engage);
     EXPECT_TRUE (engage.lit);

@@ -28,7 +28,7 @@ inline wrtxkit::KitKnob& knobOf (const SparkEditor& editor, const juce::String& 
 {
     for (const auto& place : editorlayout::knobs)
         if (parameterID == place.id)
-            return controlOf<wrtxkit::KitKnob> (editor, place.name);
+            return controlOf<wrtxkit::KitKnob> (editor, place.name());
     throw std::runtime_error ("no knob for " + parameterID.toStdString());
 }
 

@@ -25,7 +25,7 @@ namespace
     /** LIVE, so that the output moves at once, without the swell's latency. */
     void prepareLive (WRTXProcessor& p)
     {
-        turn (p, WRTXParams::live, 1.0f);
+        turn (p, WRTXParameterIds::live, 1.0f);
         p.setPlayConfigDetails (2, 2, 48000.0, 512);
         p.prepareToPlay (48000.0, 512);
     }
@@ -78,22 +78,22 @@ TEST_F (Editor, TheHeaderTitleFitsItsRoomWithTheEmbeddedOrTheSystemFont)
 TEST_F (Editor, KeyboardShortcutsUndoAndRedoAndLeaveOtherKeysToTheHost)
 {
     SparkEditor editor (processor);
-    turn (processor, WRTXParams::haunt, 0.9f);
-    turn (processor, WRTXParams::haunt, 0.2f);
+    turn (processor, WRTXParameterIds::haunt, 0.9f);
+    turn (processor, WRTXParameterIds::haunt, 0.2f);
 
     EXPECT_TRUE (editor.keyPressed (command ('z')));
-    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParams::haunt), 0.9f);
+    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParameterIds::haunt), 0.9f);
     EXPECT_TRUE (editor.keyPressed (command ('Z')));
-    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParams::haunt), 0.5f);
+    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParameterIds::haunt), 0.5f);
     EXPECT_TRUE (editor.keyPressed (command ('z', true)));
-    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParams::haunt), 0.9f);
+    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParameterIds::haunt), 0.9f);
     EXPECT_TRUE (editor.keyPressed (command ('y')));
-    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParams::haunt), 0.2f);
+    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParameterIds::haunt), 0.2f);
 
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('z', juce::ModifierKeys(), 'z')));
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress ('y', juce::ModifierKeys(), 'y')));
     EXPECT_FALSE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
-    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParams::haunt), 0.2f);
+    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParameterIds::haunt), 0.2f);
 }
 
 TEST_F (Editor, EscapeEndsALearnAndOnlyTheLearnedKnobIsHighlightedUntilItIsLearned)
@@ -101,29 +101,29 @@ TEST_F (Editor, EscapeEndsALearnAndOnlyTheLearnedKnobIsHighlightedUntilItIsLearn
     SparkEditor editor (processor);
     auto& learn = processor.getMidiLearn();
     learn.startLearn();
-    editor.learnMenu().setTarget (WRTXParams::haunt);
-    for (const auto* id : { WRTXParams::haunt, WRTXParams::space, WRTXParams::whisper, WRTXParams::drift, WRTXParams::mix })
-        EXPECT_EQ (knobOf (editor, id).learning, juce::String (id) == WRTXParams::haunt) << id;
+    editor.learnMenu().setTarget (WRTXParameterIds::haunt);
+    for (const auto* id : { WRTXParameterIds::haunt, WRTXParameterIds::space, WRTXParameterIds::whisper, WRTXParameterIds::drift, WRTXParameterIds::mix })
+        EXPECT_EQ (knobOf (editor, id).learning, juce::String (id) == WRTXParameterIds::haunt) << id;
 
     EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (editor.learnMenu().target(), "");
     EXPECT_EQ (learn.getState(), MidiLearnManager::State::Idle);
-    EXPECT_FALSE (knobOf (editor, WRTXParams::haunt).learning);
+    EXPECT_FALSE (knobOf (editor, WRTXParameterIds::haunt).learning);
 
     // Learned: the highlight goes at once; a learn of a key highlights no knob.
     learn.startLearn();
-    editor.learnMenu().setTarget (WRTXParams::space);
-    EXPECT_TRUE (knobOf (editor, WRTXParams::space).learning);
+    editor.learnMenu().setTarget (WRTXParameterIds::space);
+    EXPECT_TRUE (knobOf (editor, WRTXParameterIds::space).learning);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, 64), 0);
     learn.processMidi (midi);
     learn.timerCallback();
-    learn.completeLearn (WRTXParams::space);  // the editor hears of it at once
+    learn.completeLearn (WRTXParameterIds::space);  // the editor hears of it at once
     EXPECT_EQ (learn.getState(), MidiLearnManager::State::Learned);
-    EXPECT_FALSE (knobOf (editor, WRTXParams::space).learning);
-    editor.learnMenu().setTarget (WRTXParams::bypass);
+    EXPECT_FALSE (knobOf (editor, WRTXParameterIds::space).learning);
+    editor.learnMenu().setTarget (WRTXParameterIds::bypass);
     for (const auto& place : editorlayout::knobs)
-        EXPECT_FALSE (controlOf<wrtxkit::KitKnob> (editor, place.name).learning) << place.name;
+        EXPECT_FALSE (controlOf<wrtxkit::KitKnob> (editor, place.name()).learning) << place.name();
 }
 
 TEST_F (Editor, KeysShowTheProcessorsStateAndFollowChangesMadeElsewhere)
@@ -137,10 +137,10 @@ TEST_F (Editor, KeysShowTheProcessorsStateAndFollowChangesMadeElsewhere)
     EXPECT_TRUE (controlOf<spark::EngageKey> (editor, "Engage").lit);
     EXPECT_TRUE (controlOf<wrtxkit::FootKey> (editor, "Type GHOST").getToggleState());
 
-    turn (processor, WRTXParams::drift, 0.1f);
-    turn (processor, WRTXParams::bypass, 1.0f);
-    turn (processor, WRTXParams::type, 1.0f);
-    turn (processor, WRTXParams::live, 1.0f);
+    turn (processor, WRTXParameterIds::drift, 0.1f);
+    turn (processor, WRTXParameterIds::bypass, 1.0f);
+    turn (processor, WRTXParameterIds::type, 1.0f);
+    turn (processor, WRTXParameterIds::live, 1.0f);
     editor.pollAt (juce::Time::getMillisecondCounterHiRes());
     EXPECT_TRUE (controlOf<spark::DarkKey> (editor, "Undo").isEnabled());
     EXPECT_FALSE (controlOf<spark::EngageKey> (editor, "Engage").lit);
@@ -165,7 +165,7 @@ TEST_F (Editor, WheelStepsInABurstUndoAsOneStep)
     double now = 0.0;
     wrtxkit::KitKnob knob ({}, sparkkit::Finish::Pearl, sparkkit::KnobSize::Large, "Haunt", juce::Colours::aqua, { 168.0f, 318.0f }, 150.0f,
                            [&] { return now; });
-    juce::SliderParameterAttachment attachment (*processor.getParameterTree().getParameter (WRTXParams::haunt), knob, nullptr);
+    juce::SliderParameterAttachment attachment (*processor.getParameterTree().getParameter (WRTXParameterIds::haunt), knob, nullptr);
     juce::MouseWheelDetails wheel {};
     wheel.deltaY = 0.1f;
     const auto step = [&] (double at)
@@ -180,12 +180,12 @@ TEST_F (Editor, WheelStepsInABurstUndoAsOneStep)
     step (10400.0);
     step (10800.0);
     EXPECT_EQ (steps(), 1u);
-    EXPECT_GT (valueOf (processor, WRTXParams::haunt), 0.5f);
+    EXPECT_GT (valueOf (processor, WRTXParameterIds::haunt), 0.5f);
     step (11600.0);  // 800 ms after the last: a new step
     EXPECT_EQ (steps(), 2u);
     processor.undo();
     processor.undo();
-    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParams::haunt), 0.5f);
+    EXPECT_FLOAT_EQ (valueOf (processor, WRTXParameterIds::haunt), 0.5f);
 
     processor.getUndoHistory().clear();
     knob.undoSuppress = nullptr;  // no history attached: every step is its own
@@ -231,7 +231,7 @@ TEST_F (Editor, AParameterMovedOnAnotherThreadRepaintsTheKnobsAtTheNextPoll)
     editor.pollAt (juce::Time::getMillisecondCounterHiRes());
     const auto quiet = repaints.count();
 
-    std::thread automation ([&] { processor.getParameterTree().getParameter (WRTXParams::space)->setValueNotifyingHost (0.9f); });
+    std::thread automation ([&] { processor.getParameterTree().getParameter (WRTXParameterIds::space)->setValueNotifyingHost (0.9f); });
     automation.join();
     EXPECT_EQ (repaints.count(), quiet);  // nothing painted from the other thread
     editor.pollAt (juce::Time::getMillisecondCounterHiRes());

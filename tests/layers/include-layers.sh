@@ -7,20 +7,21 @@ set -euo pipefail
 root="${1:-$(dirname "$0")/../..}"
 
 declare -A allowed=(
+    [parameters]="parameters"
     [dsp]="dsp"
-    [engine]="engine dsp"
-    [presets]="presets product"
-    [midi]="midi presets product"
-    [plugin]="plugin midi presets engine dsp product"
+    [engine]="engine dsp parameters"
+    [presets]="presets parameters product"
+    [midi]="midi presets parameters product"
+    [plugin]="plugin midi presets engine dsp parameters product"
     [kit]="kit"
     [update]="update platform product"
     [platform]="platform"
     [notices]="notices"
-    [editor]="editor kit update notices platform plugin midi presets engine dsp product"
+    [editor]="editor kit update notices platform plugin midi presets engine dsp parameters product"
 )
 
 faults=0
-for layer in "${!allowed[@]}"; do
+for layer in $(printf "%s\n" "${!allowed[@]}" | sort); do
     [[ -d "$root/$layer" ]] || continue
     while IFS= read -r file; do
         while IFS= read -r included; do

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace
 {
     enum class Kind { Float, Choice, Bool };
@@ -14,19 +16,21 @@ namespace
         Kind kind;
         float start, end, defaultValue;
         const char* label;
+        std::array<const char*, 3> texts;  // at the start, the default and the end of the range
     };
 
+    // The layout as sessions and preset files were saved with it: it must never change.
     const Expected expectedLayout[] {
-        { "haunt", "Haunt", Kind::Float, 0.0f, 1.0f, 0.5f, "%" },
-        { "whisper", "Whisper", Kind::Float, 0.0f, 1.0f, 0.5f, "%" },
-        { "drift", "Drift", Kind::Float, 0.0f, 1.0f, 0.5f, "%" },
-        { "space", "Space", Kind::Float, 0.0f, 1.0f, 0.5f, "%" },
-        { "type", "Type", Kind::Choice, 0.0f, 3.0f, 0.0f, "" },
-        { "live", "Live", Kind::Bool, 0.0f, 1.0f, 0.0f, "" },
-        { "mix", "Mix", Kind::Float, 0.0f, 1.0f, 1.0f, "%" },
-        { "input", "Input", Kind::Float, -24.0f, 24.0f, 0.0f, "dB" },
-        { "output", "Output", Kind::Float, -24.0f, 24.0f, 0.0f, "dB" },
-        { "bypass", "Bypass", Kind::Bool, 0.0f, 1.0f, 0.0f, "" },
+        { "haunt", "Haunt", Kind::Float, 0.0f, 1.0f, 0.5f, "%", { "0 %", "50 %", "100 %" } },
+        { "whisper", "Whisper", Kind::Float, 0.0f, 1.0f, 0.5f, "%", { "0 %", "50 %", "100 %" } },
+        { "drift", "Drift", Kind::Float, 0.0f, 1.0f, 0.5f, "%", { "0 %", "50 %", "100 %" } },
+        { "space", "Space", Kind::Float, 0.0f, 1.0f, 0.5f, "%", { "0 %", "50 %", "100 %" } },
+        { "type", "Type", Kind::Choice, 0.0f, 3.0f, 0.0f, "", { "Ghost", "Ghost", "Lingering" } },
+        { "live", "Live", Kind::Bool, 0.0f, 1.0f, 0.0f, "", { "Off", "Off", "On" } },
+        { "mix", "Mix", Kind::Float, 0.0f, 1.0f, 1.0f, "%", { "0 %", "100 %", "100 %" } },
+        { "input", "Input", Kind::Float, -24.0f, 24.0f, 0.0f, "dB", { "-24.0 dB", "0.0 dB", "+24.0 dB" } },
+        { "output", "Output", Kind::Float, -24.0f, 24.0f, 0.0f, "dB", { "-24.0 dB", "0.0 dB", "+24.0 dB" } },
+        { "bypass", "Bypass", Kind::Bool, 0.0f, 1.0f, 0.0f, "", { "Off", "Off", "On" } },
     };
 
     Kind kindOf (juce::RangedAudioParameter& parameter)
@@ -59,7 +63,7 @@ TEST (Parameters, TheHostSeesTenParametersInLayoutOrder)
         SCOPED_TRACE (expected.id);
 
         EXPECT_EQ (parameter->paramID, expected.id);
-        EXPECT_EQ (juce::String (WRTXParams::ids[static_cast<size_t> (i)]), expected.id);
+        EXPECT_EQ (juce::String (wrtx::parameters::table[static_cast<size_t> (i)].id), expected.id);
         EXPECT_EQ (parameter->getName (100), expected.name);
         EXPECT_EQ (kindOf (*parameter), expected.kind);
         EXPECT_EQ (parameter->getNormalisableRange().start, expected.start);
@@ -69,6 +73,9 @@ TEST (Parameters, TheHostSeesTenParametersInLayoutOrder)
         EXPECT_EQ (parameter->getVersionHint(), 1);
         EXPECT_EQ (parameter->convertFrom0to1 (parameter->getDefaultValue()), expected.defaultValue);
         EXPECT_EQ (*processor.getParameterTree().getRawParameterValue (expected.id), expected.defaultValue);
+        EXPECT_EQ (parameter->getText (0.0f, 100), expected.texts[0]);
+        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), expected.texts[1]);
+        EXPECT_EQ (parameter->getText (1.0f, 100), expected.texts[2]);
 
         if (expected.kind == Kind::Float)
         {

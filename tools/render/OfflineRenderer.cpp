@@ -72,8 +72,8 @@ juce::int64 OfflineRenderer::leadInSamples (double rate, int latency) const
         return static_cast<juce::int64> (std::llround (options.leadIn.seconds * rate));
 
     // The swell's length at these settings: none when it is not heard (LIVE, bypassed, HAUNT off).
-    const auto haunt = settings.plain (WRTXParams::haunt);
-    if (latency <= 0 || haunt <= 0.0f || settings.plain (WRTXParams::live) > 0.5f || settings.plain (WRTXParams::bypass) > 0.5f)
+    const auto haunt = settings.plain (WRTXParameterIds::haunt);
+    if (latency <= 0 || haunt <= 0.0f || settings.plain (WRTXParameterIds::live) > 0.5f || settings.plain (WRTXParameterIds::bypass) > 0.5f)
         return 0;
     GhostSettings asked;
     asked.haunt = haunt;
@@ -188,7 +188,7 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
 
     // What the file would record, known before anything is prepared: a file already made so is
     // left as it is at the cost of reading two headers and hashing its input.
-    auto latency = static_cast<juce::int64> (WRTXProcessor::latencyFor (rate, 0, settings.plain (WRTXParams::live) > 0.5f));
+    auto latency = static_cast<juce::int64> (WRTXProcessor::latencyFor (rate, 0, settings.plain (WRTXParameterIds::live) > 0.5f));
     auto leadIn = leadInSamples (rate, static_cast<int> (latency));
     auto provenance = Provenance::describe (settings, options, bits, static_cast<double> (leadIn) / rate, digest);
 

@@ -39,8 +39,8 @@ juce::String Provenance::describe (const EffectSettings& settings, const RenderO
     for (const auto& value : settings.values())
     {
         auto text = number (value.plain);
-        if (value.id == WRTXParams::type)
-            text << " (" << WRTXParams::choiceName (juce::roundToInt (value.plain)) << ")";
+        if (value.id == WRTXParameterIds::type)
+            text << " (" << wrtx::parameters::choiceName (juce::roundToInt (value.plain)) << ")";
         lines.add (value.id + ": " + text);
     }
 

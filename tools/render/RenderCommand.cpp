@@ -1,6 +1,6 @@
 #include "tools/render/RenderCommand.h"
 
-#include "presets/ParameterIds.h"
+#include "parameters/ParameterTable.h"
 #include "tools/common/CommandLineSettings.h"
 
 #include <cmath>

@@ -87,8 +87,8 @@ namespace
             // The control whose right-click opens it: a knob by its name, or the LIVE key.
             for (const auto& place : editorlayout::knobs)
                 if (id == place.id)
-                    anchor = editor.control<juce::Component> (place.name);
-            if (anchor == nullptr && id == WRTXParams::live)
+                    anchor = editor.control<juce::Component> (place.name());
+            if (anchor == nullptr && id == WRTXParameterIds::live)
                 anchor = editor.control<juce::Component> ("Live");
             if (menu.getNumItems() == 0 || anchor == nullptr)
             {
