@@ -149,14 +149,14 @@ juce::AudioProcessorParameter* WRTXProcessor::getBypassParameter() const
 
 bool WRTXProcessor::liveRequested() const noexcept
 {
-    return load (raw[liveIndex]) > 0.5f;
+    return hostValues.valueOr (static_cast<int> (liveIndex), load (raw[liveIndex])) > 0.5f;
 }
 
 GhostSettings WRTXProcessor::readSettings() const noexcept
 {
     GhostSettings settings;
     for (size_t i = 0; i < raw.size(); ++i)
-        wrtx::parameters::write (wrtx::parameters::table[i], load (raw[i]), settings);
+        wrtx::parameters::write (wrtx::parameters::table[i], hostValues.valueOr (static_cast<int> (i), load (raw[i])), settings);
     return settings;
 }
 
@@ -188,8 +188,21 @@ void WRTXProcessor::parameterChanged (const juce::String& parameterID, float)
 
 void WRTXProcessor::timerCallback()
 {
+    takeHostValues();
     if (latencyReportDue.load())
         reportLatency();
+}
+
+void WRTXProcessor::takeHostValues()
+{
+    // As a host's automation does: no gesture, so no undo step of its own.
+    hostValues.take ([this] (int row, float plain)
+    {
+        auto* parameter = parameters.getParameter (wrtx::parameters::table[static_cast<size_t> (row)].id);
+        const auto value = parameter->convertTo0to1 (plain);
+        if (std::abs (value - parameter->getValue()) > 1.0e-7f)
+            parameter->setValueNotifyingHost (value);
+    });
 }
 
 //==============================================================================
@@ -210,6 +223,7 @@ void WRTXProcessor::setCurrentProgram (int program)
     if (program < 0 || program >= getNumPrograms())
         return;
 
+    takeHostValues();
     if (juce::MessageManager::existsAndIsCurrentThread())
         undoHistory.checkpoint();
 
@@ -306,6 +320,7 @@ void WRTXProcessor::readCompareState (const juce::ValueTree& compare)
 
 void WRTXProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    takeHostValues();
     auto state = parameters.copyState();
     state.setProperty (programAttribute, currentProgram.load(), nullptr);
     state.appendChild (compareState(), nullptr);
@@ -336,6 +351,9 @@ void WRTXProcessor::setStateInformation (const void* data, int size)
     const auto xml = XmlGuard::readStateBlob (data, size);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
+
+    // A value a host handed over just before is older than the state that replaces it.
+    takeHostValues();
 
     auto tree = juce::ValueTree::fromXml (*xml);
     if (! tree.isValid())

@@ -4,6 +4,7 @@
 #include "parameters/GhostSettings.h"
 #include "engine/MeterPeaks.h"
 #include "midi/MidiLearnManager.h"
+#include "plugin/HostValueHandOver.h"
 #include "plugin/UndoHistory.h"
 #include "presets/PresetTarget.h"
 
@@ -83,8 +84,19 @@ public:
     void copyAToB();
     Slot getCurrentSlot() const;
 
-    /** The parameter values as one record; safe on any thread. */
+    /** The parameter values as one record, with a value a host has just handed over in place of
+        its parameter's; safe on any thread. */
     GhostSettings readSettings() const noexcept;
+
+    /** Audio thread: a plain value a plug-in format took from its host (an LV2 control port) for
+        the parameter at this row of the parameter table. It reaches the sound from this block on,
+        and the parameter, with host notification, on the message thread's next tick; nothing here
+        allocates, locks or waits. Held to the parameter's range; not-a-number is passed over. */
+    void offerHostValue (int row, float plain) noexcept { hostValues.offer (row, plain); }
+
+    /** The latency rule for the rate prepared and the LIVE setting of this moment (a value just
+        handed over included); safe on the audio thread. */
+    int latencySamplesNow() const noexcept { return latencyNow(); }
 
     /** Message thread (or the preparing thread): tells the host the latency of the latency rule
         when it differs from the last report. */
@@ -141,6 +153,11 @@ private:
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     void timerCallback() override;
+
+    // The values a host handed over on the audio thread, set on their parameters: on the timer's
+    // tick, and before anything that saves or replaces the whole state.
+    HostValueHandOver hostValues;
+    void takeHostValues();
     bool liveRequested() const noexcept;
     int latencyNow() const noexcept;
 

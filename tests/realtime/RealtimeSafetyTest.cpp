@@ -80,6 +80,16 @@ TEST (RealtimeSafety, ProcessBlockNeverAllocatesLocksOrWaits)
             if (round % 10 == 4)
                 processor.getParameterTree().getRawParameterValue ("live")->store (1.0f);
 
+            // A format's own ports hand their values over on the audio thread, and read the
+            // latency there.
+            if (round % 10 == 7)
+            {
+                const wrtx::testing::RealtimeScope audioThread;
+                processor.offerHostValue (wrtx::parameters::indexOf ("space"), static_cast<float> (round % 9) / 8.0f);
+                processor.offerHostValue (wrtx::parameters::indexOf ("live"), 1.0f);
+                [[maybe_unused]] const auto latency = processor.latencySamplesNow();
+            }
+
             wrtx::testing::fillWithNoise (buffer, round);
             if (round == 13)
                 buffer.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
