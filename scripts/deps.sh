@@ -13,9 +13,11 @@ packages=(
 )
 
 if [[ "${1:-}" == "--tests" ]]; then
-    # The real-time check, a headless LV2 host and a JACK server that needs no sound card, the
-    # LV2 schemas with their validator, and a real DAW (Ardour, with its headless session tools).
-    packages+=(libclang-rt-19-dev clang-14 libclang-rt-14-dev jalv jackd2 xvfb sox sordi lv2-dev ardour python3 imagemagick)
+    # The real-time check; the LV2 hosts the tests drive (jalv on a JACK server that needs no sound
+    # card, fed and recorded by a JACK client of the tests' own, lilv's lv2apply and lv2info, and a
+    # real DAW: Ardour, with its headless session tools); the LV2 schemas with their validator.
+    packages+=(libclang-rt-19-dev clang-14 libclang-rt-14-dev jalv jackd2 python3-jack-client python3-numpy lilv-utils
+               xvfb sox sordi lv2-dev ardour python3 imagemagick)
 fi
 
 missing=()

@@ -7,7 +7,7 @@ juce::String BuiltPlugin::identifier() const
     // The VST3 module sits in Contents/<architecture>/ inside the bundle.
     if (juce::String (formatName) == "VST3")
         return juce::File (WRTX_VST3_MODULE_DIR).getParentDirectory().getParentDirectory().getFullPathName();
-    return WRTX_LV2_URI;
+    return channels == 1 ? WRTX_LV2_MONO_URI : WRTX_LV2_URI;
 }
 
 juce::File BuiltPlugin::moduleFile() const

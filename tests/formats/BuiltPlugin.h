@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <ostream>
+#include <string>
 
 namespace wrtx::testing
 {
@@ -12,8 +13,12 @@ namespace wrtx::testing
 struct BuiltPlugin
 {
     const char* formatName;  // "VST3" or "LV2"
+    int channels = 2;        // in and out alike: the LV2 bundle holds a mono plug-in beside the stereo one
 
-    /** What a host is given to find it: the VST3 bundle's path, or the LV2 URI. */
+    /** How test names show it: the format, and "Mono" for the mono plug-in. */
+    std::string label() const { return std::string (formatName) + (channels == 1 ? "Mono" : ""); }
+
+    /** What a host is given to find it: the VST3 bundle's path, or the LV2 plug-in's URI. */
     juce::String identifier() const;
 
     /** The module file a host maps into its process. */
@@ -27,9 +32,10 @@ struct BuiltPlugin
 };
 
 /** How test names and failures show it. */
-inline void PrintTo (const BuiltPlugin& plugin, std::ostream* out) { *out << plugin.formatName; }
+inline void PrintTo (const BuiltPlugin& plugin, std::ostream* out) { *out << plugin.label(); }
 
-/** Both formats this tree builds, for tests instantiated per format. */
-inline constexpr BuiltPlugin builtFormats[] { { "VST3" }, { "LV2" } };
+/** The plug-ins this tree builds, for tests instantiated per plug-in: the VST3, and the stereo and
+    mono LV2. */
+inline constexpr BuiltPlugin builtFormats[] { { "VST3" }, { "LV2" }, { "LV2", 1 } };
 
 } // namespace wrtx::testing

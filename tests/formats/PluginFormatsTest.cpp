@@ -25,11 +25,11 @@ namespace
 
     using Format = wrtx::testing::BuiltPlugin;
 
-    // Some wrappers (LV2) tell the latency through a port that is only written while processing.
+    // The framework's LV2 host reads the latency port only after a block has run.
     int latencyOnceRunning (juce::AudioPluginInstance& plugin)
     {
         plugin.prepareToPlay (48000.0, 512);
-        juce::AudioBuffer<float> silence (2, 512);
+        juce::AudioBuffer<float> silence (plugin.getTotalNumOutputChannels(), 512);
         silence.clear();
         juce::MidiBuffer midi;
         plugin.processBlock (silence, midi);
@@ -59,15 +59,15 @@ TEST_P (PluginFormats, TheHostSeesTheProductItsParametersAndItsLatency)
     auto plugin = load (description);
     ASSERT_NE (plugin, nullptr) << "could not load " << GetParam().identifier();
 
-    EXPECT_EQ (description.name, "Palewick Wraithtone Effect");
+    EXPECT_EQ (description.name, GetParam().channels == 1 ? "Palewick Wraithtone Effect Mono" : "Palewick Wraithtone Effect");
     EXPECT_EQ (description.manufacturerName, "Orvelworks");
     if (juce::String (GetParam().formatName) == "VST3")  // LV2 hosting reads no version
     {
         EXPECT_EQ (description.version, "1.0.0");
     }
     EXPECT_FALSE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, 2);
-    EXPECT_EQ (description.numOutputChannels, 2);
+    EXPECT_EQ (description.numInputChannels, GetParam().channels);
+    EXPECT_EQ (description.numOutputChannels, GetParam().channels);
 
     juce::StringArray names;
     for (auto* parameter : plugin->getParameters())
@@ -85,36 +85,40 @@ TEST_P (PluginFormats, AnImpulseComesOutExactlyTheReportedLatencyLater)
     auto plugin = load (description);
     ASSERT_NE (plugin, nullptr);
 
-    // The dry path alone, so that the impulse comes out as it went in.
+    const auto latency = latencyOnceRunning (*plugin);
+    ASSERT_GT (latency, 0);
+
+    // The dry path alone, so that the impulse comes out as it went in. Set once prepared: the
+    // framework's LV2 host makes a new instance in every prepare, from the ports' values as they
+    // were when it last ran, and a value set before would be lost there.
     for (auto* parameter : plugin->getParameters())
         if (parameter->getName (100) == "Mix")
             parameter->setValue (0.0f);
 
-    const auto latency = latencyOnceRunning (*plugin);
-    ASSERT_GT (latency, 0);
-
-    juce::AudioBuffer<float> block (2, 512);
+    const auto channels = GetParam().channels;
+    juce::AudioBuffer<float> block (channels, 512);
     juce::MidiBuffer midi;
+    const int sent[2] { 5, 9 };
     int arrival[2] { -1, -1 };
 
     for (int start = 0; start < latency + 1024; start += 512)
     {
         block.clear();
         if (start == 0)
-        {
-            block.setSample (0, 5, 1.0f);
-            block.setSample (1, 9, -0.5f);
-        }
+            for (int ch = 0; ch < channels; ++ch)
+                block.setSample (ch, sent[ch], ch == 0 ? 1.0f : -0.5f);
         plugin->processBlock (block, midi);
 
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < 512 && arrival[ch] < 0; ++i)
                 if (std::abs (block.getSample (ch, i)) > 0.25f)
                     arrival[ch] = start + i;
     }
 
-    EXPECT_EQ (arrival[0], 5 + latency);
-    EXPECT_EQ (arrival[1], 9 + latency);
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        EXPECT_EQ (arrival[ch], sent[ch] + latency) << "channel " << ch;
+    }
     plugin->releaseResources();
 }
 
@@ -125,7 +129,7 @@ TEST_P (PluginFormats, TheSavedStateBringsBackEveryValueAndTheProgramInAFreshIns
     ASSERT_NE (first, nullptr);
     first->prepareToPlay (48000.0, 512);
 
-    juce::AudioBuffer<float> silence (2, 512);
+    juce::AudioBuffer<float> silence (GetParam().channels, 512);
     juce::MidiBuffer midi;
     auto runBlocks = [&] (juce::AudioPluginInstance& plugin)
     {
@@ -137,12 +141,21 @@ TEST_P (PluginFormats, TheSavedStateBringsBackEveryValueAndTheProgramInAFreshIns
         }
     };
 
-    const auto isVst3 = juce::String (GetParam().formatName) == "VST3";  // LV2 hosting shows no programs
+    // A factory preset as the host's program (the LV2 host lists the bundle's presets in an order
+    // of its own, so it is found by its name).
+    const auto isVst3 = juce::String (GetParam().formatName) == "VST3";
+    int banshee = -1;
+    for (int program = 0; program < first->getNumPrograms(); ++program)
+        if (first->getProgramName (program) == "Spirit / Banshee")
+            banshee = program;
+    EXPECT_EQ (first->getNumPrograms(), 14);
+    ASSERT_GE (banshee, 0);
     if (isVst3)
     {
-        first->setCurrentProgram (8);  // "Spirit / Banshee"
-        runBlocks (*first);
+        EXPECT_EQ (banshee, 8);
     }
+    first->setCurrentProgram (banshee);
+    runBlocks (*first);
 
     for (auto* parameter : first->getParameters())
     {
@@ -170,7 +183,7 @@ TEST_P (PluginFormats, TheSavedStateBringsBackEveryValueAndTheProgramInAFreshIns
     runBlocks (*second);
 
     // The three knobs turned, the rest at their defaults (or Banshee's, through the program).
-    const std::map<juce::String, float> expected { { "Type", isVst3 ? 1.0f / 3.0f : 0.0f }, { "Haunt", 0.3f }, { "Space", 0.85f },
+    const std::map<juce::String, float> expected { { "Type", 1.0f / 3.0f }, { "Haunt", 0.3f }, { "Space", 0.85f },
                                                    { "Output", 0.25f }, { "Mix", 1.0f }, { "Drift", 0.5f } };
     for (auto* parameter : second->getParameters())
     {
@@ -180,9 +193,9 @@ TEST_P (PluginFormats, TheSavedStateBringsBackEveryValueAndTheProgramInAFreshIns
             EXPECT_NEAR (parameter->getValue(), found->second, 1e-6f) << found->first;
         }
     }
-    if (isVst3)
+    if (isVst3)  // the LV2 host keeps the preset it applied itself, not the plug-in's
     {
-        EXPECT_EQ (second->getCurrentProgram(), 8);
+        EXPECT_EQ (second->getCurrentProgram(), banshee);
     }
 
     first->releaseResources();
@@ -248,8 +261,9 @@ TEST_P (PluginFormats, EveryBlockSizeFromOneTo4096AndVaryingBlocksInMonoAndStere
         plugin->releaseResources();
         if (! plugin->setBusesLayout (layoutOf (set)))
         {
-            // LV2's port layout is fixed by its data: the host offers what the bundle declares.
+            // An LV2 plug-in's ports are fixed by its data: the bundle has a mono and a stereo one.
             EXPECT_EQ (juce::String (GetParam().formatName), "LV2");
+            EXPECT_NE (set.size(), GetParam().channels);
             continue;
         }
         const auto channels = set.size();
@@ -277,7 +291,7 @@ TEST_P (PluginFormats, TheStateComesBackByteForByteThroughAFreshInstance)
     parameterNamed (*first, "Haunt")->setValueNotifyingHost (0.71f);
     parameterNamed (*first, "Type")->setValueNotifyingHost (1.0f);
     parameterNamed (*first, "Input")->setValueNotifyingHost (0.2f);
-    ASSERT_TRUE (runsFinite (*first, 2, 2048, { 512 }));
+    ASSERT_TRUE (runsFinite (*first, GetParam().channels, 2048, { 512 }));
 
     juce::MemoryBlock saved;
     first->getStateInformation (saved);
@@ -286,7 +300,7 @@ TEST_P (PluginFormats, TheStateComesBackByteForByteThroughAFreshInstance)
     ASSERT_NE (second, nullptr);
     second->prepareToPlay (48000.0, 512);
     second->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    ASSERT_TRUE (runsFinite (*second, 2, 2048, { 512 }));
+    ASSERT_TRUE (runsFinite (*second, GetParam().channels, 2048, { 512 }));
 
     juce::MemoryBlock again;
     second->getStateInformation (again);
@@ -297,7 +311,7 @@ TEST_P (PluginFormats, TheStateComesBackByteForByteThroughAFreshInstance)
     juce::Random (4).fillBitsRandomly (garbage.getData(), garbage.getSize());
     second->setStateInformation (garbage.getData(), static_cast<int> (garbage.getSize()));
     second->setStateInformation (nullptr, 0);
-    EXPECT_TRUE (runsFinite (*second, 2, 2048, { 512 }));
+    EXPECT_TRUE (runsFinite (*second, GetParam().channels, 2048, { 512 }));
     juce::MemoryBlock after;
     second->getStateInformation (after);
     EXPECT_EQ (after, saved);
@@ -324,7 +338,7 @@ TEST_P (PluginFormats, ParametersChangedFromAnotherThreadWhileAudioRuns)
         }
     });
 
-    const auto finite = runsFinite (*plugin, 2, 48000 * 4, { 256 });
+    const auto finite = runsFinite (*plugin, GetParam().channels, 48000 * 4, { 256 });
     running = false;
     automation.join();
     EXPECT_TRUE (finite);
@@ -343,20 +357,22 @@ TEST_P (PluginFormats, NanInfinityAndSubnormalInputNeverReachTheOutput)
                         -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::denorm_min(), 1.0e-39f };
     for (int round = 0; round < 40; ++round)
     {
-        juce::AudioBuffer<float> block (2, 512);
+        const auto channels = GetParam().channels;
+        juce::AudioBuffer<float> block (channels, 512);
         for (int i = 0; i < 512; ++i)
         {
             block.setSample (0, i, bad[(round + i) % 5]);
-            block.setSample (1, i, round % 2 == 0 ? bad[i % 5] : 0.1f);
+            if (channels > 1)
+                block.setSample (1, i, round % 2 == 0 ? bad[i % 5] : 0.1f);
         }
         plugin->processBlock (block, midi);
-        for (int ch = 0; ch < 2; ++ch)
+        for (int ch = 0; ch < channels; ++ch)
             for (int i = 0; i < 512; ++i)
                 ASSERT_TRUE (std::isfinite (block.getSample (ch, i))) << "round " << round << ", channel " << ch << ", sample " << i;
     }
 
     // Ordinary audio afterwards still comes out finite.
-    EXPECT_TRUE (runsFinite (*plugin, 2, 48000, { 512 }));
+    EXPECT_TRUE (runsFinite (*plugin, GetParam().channels, 48000, { 512 }));
     plugin->releaseResources();
 }
 
@@ -370,7 +386,7 @@ TEST_P (PluginFormats, OpenedAndClosedManyTimes)
         if (round % 3 == 0)
             continue;  // some never run at all
         plugin->prepareToPlay (round % 2 == 0 ? 44100.0 : 48000.0, 128);
-        ASSERT_TRUE (runsFinite (*plugin, 2, 1024, { 128 }));
+        ASSERT_TRUE (runsFinite (*plugin, GetParam().channels, 1024, { 128 }));
         if (round % 4 != 1)
             plugin->releaseResources();  // and some are destroyed while prepared
     }
@@ -382,13 +398,13 @@ namespace
     // (-1 if not within `limit` samples), sent through blocks of `block` samples.
     int arrivalOfAnImpulse (juce::AudioPluginInstance& plugin, int block, int at, int limit)
     {
-        juce::AudioBuffer<float> buffer (2, block);
+        juce::AudioBuffer<float> buffer (plugin.getTotalNumOutputChannels(), block);
         juce::MidiBuffer midi;
         for (int start = 0; start < limit; start += block)
         {
             buffer.clear();
             if (at >= start && at < start + block)
-                for (int ch = 0; ch < 2; ++ch)
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
                     buffer.setSample (ch, at - start, 1.0f);
             plugin.processBlock (buffer, midi);
             for (int i = 0; i < block; ++i)
@@ -411,7 +427,12 @@ TEST_P (PluginFormats, PreparedAgainAtEveryRateUpAndDownItRunsAndItsLatencyMatch
     juce::PluginDescription description;
     auto plugin = load (description);
     ASSERT_NE (plugin, nullptr);
-    parameterNamed (*plugin, "Mix")->setValueNotifyingHost (0.0f);  // the dry path shows the latency
+
+    // The dry path shows the latency. Set while running: the framework's LV2 host makes a new
+    // instance at every prepare from the values its ports held when it last ran.
+    latencyOnceRunning (*plugin);
+    parameterNamed (*plugin, "Mix")->setValueNotifyingHost (0.0f);
+    ASSERT_TRUE (runsFinite (*plugin, GetParam().channels, 512, { 512 }));
 
     const double up[] { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
     std::vector<double> rates (std::begin (up), std::end (up));
@@ -425,7 +446,7 @@ TEST_P (PluginFormats, PreparedAgainAtEveryRateUpAndDownItRunsAndItsLatencyMatch
         SCOPED_TRACE (juce::String (rate) + " Hz, blocks of " + juce::String (block));
         plugin->releaseResources();
         plugin->prepareToPlay (rate, block);
-        ASSERT_TRUE (runsFinite (*plugin, 2, std::max (block * 4, static_cast<int> (rate / 20)), { block, std::max (1, block / 3) }));
+        ASSERT_TRUE (runsFinite (*plugin, GetParam().channels, std::max (block * 4, static_cast<int> (rate / 20)), { block, std::max (1, block / 3) }));
 
         // At the lowest rate straight after the load at 48 kHz, and at 32 kHz on the way down, the
         // impulse comes out where the reported latency says (two runs of two seconds keep it short).
@@ -442,4 +463,4 @@ TEST_P (PluginFormats, PreparedAgainAtEveryRateUpAndDownItRunsAndItsLatencyMatch
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, PluginFormats, ::testing::ValuesIn (wrtx::testing::builtFormats),
-                          [] (const auto& test) { return std::string (test.param.formatName); });
+                          [] (const auto& test) { return test.param.label(); });

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -56,8 +57,7 @@ namespace
     Listed listed[] {
         { "juce::JuceVST3Component::process(", "the VST3 wrapper reads the host's event list, which guards every access with a lock" },
         { "juce::JuceVST3Component::processAudio<", "the VST3 wrapper holds the processor's callback lock around processBlock" },
-        { "juce::AudioProcessorParameter::", "a parameter's listener list is guarded by a lock of the framework's; the wrappers set incoming values through it" },
-        { "juce::lv2_client::LV2PluginInstance::run(", "the LV2 wrapper holds the processor's callback lock around processBlock" },
+        { "juce::AudioProcessorParameter::", "a parameter's listener list is guarded by a lock of the framework's; the VST3 wrapper sets incoming values through it" },
         { "juce::ClientBufferMapperData<float>::getMappedBuffer(", "the VST3 wrapper copies each bus's channel mapping, a vector, on every call (a framework fault)" },
     };
     Listed hostsOwn { "", "the test host's own work around the call, with no frame of the plug-in on the stack" };
@@ -288,12 +288,12 @@ namespace
         // allocation of the host's, not the plug-in's), so the first two blocks run unarmed.
         void run (int blocks, int size, int& lastLatencySeen)
         {
-            juce::AudioBuffer<float> buffer (2, size);
+            juce::AudioBuffer<float> buffer (GetParam().channels, size);
             juce::MidiBuffer midi;
             juce::Random random (11);
             for (int b = 0; b < blocks; ++b)
             {
-                for (int ch = 0; ch < 2; ++ch)
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
                     for (int i = 0; i < size; ++i)
                         buffer.setSample (ch, i, 0.2f * (random.nextFloat() - 0.5f));
                 if (b < 2)
@@ -305,7 +305,7 @@ namespace
                     const ArmedCall armedCall;
                     plugin->processBlock (buffer, midi);
                 }
-                for (int ch = 0; ch < 2; ++ch)
+                for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
                     for (int i = 0; i < size; ++i)
                         ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i)));
                 lastLatencySeen = plugin->getLatencySamples();
@@ -340,10 +340,22 @@ TEST_P (RealtimeHost, TheAudioPathOfTheBinaryNeitherAllocatesNorLocksNorWaits)
     run (20, 100, latency);
     run (20, 1, latency);
 
-    const auto registered = std::any_of (std::begin (listed), std::end (listed), [] (const auto& l) { return l.seen > 0; });
-    EXPECT_TRUE (registered) << "the hook saw none of the wrappers' locks: is it in place?";
+    // Nothing reported is worth something only if the hook was in place: an allocation made while
+    // armed must pass through it, and the binary's own code must be known as the plug-in's.
+    const auto seenBefore = hostsOwn.seen.load();
+    {
+        const ArmedCall armedCall;
+        std::free (std::malloc (16));
+    }
+    EXPECT_GT (hostsOwn.seen.load(), seenBefore) << "an allocation made while armed did not pass through the hook";
+    void* module = dlopen (GetParam().moduleFile().getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE (module, nullptr);
+    const auto* entry = symbols.find (reinterpret_cast<uintptr_t> (dlsym (module, juce::String (GetParam().formatName) == "VST3" ? "GetPluginFactory" : "lv2_descriptor")));
+    dlclose (module);
+    ASSERT_NE (entry, nullptr) << "the binary's entry point is not among the functions read";
+    EXPECT_TRUE (entry->inPlugin);
     plugin->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Built, RealtimeHost, ::testing::ValuesIn (wrtx::testing::builtFormats),
-                          [] (const auto& test) { return std::string (test.param.formatName); });
+                          [] (const auto& test) { return test.param.label(); });

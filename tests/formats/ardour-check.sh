@@ -23,12 +23,12 @@ local tracks = s:new_audio_track (1, 2, nil, 1, "Voice", ARDOUR.PresentationInfo
 local plugin = ARDOUR.LuaAPI.new_plugin (s, uri, ARDOUR.PluginType.LV2, "")
 assert (not plugin:isnil (), "the plug-in did not load")
 tracks:front ():add_processor_by_index (plugin, 0, nil, true)
--- Our parameters are LV2 properties: found by their automation names.
+-- Our parameters are control ports: found by their names.
 local automatable = plugin:to_automatable ()
 local set = false
 for param in automatable:all_automatable_params ():iter () do
   local control = automatable:automation_control (param, false)
-  if string.sub (control:name (), -4) == ":mix" then
+  if control:name () == "Mix" then
     control:set_value (0, PBD.GroupControlDisposition.NoGroup)
     set = true
   end
@@ -89,39 +89,4 @@ timeout 300 ardour7-export -b 24 -o "$work/export.wav" "$session" ghost >"$work/
 [[ -s "$work/export.wav" ]] || { echo "Ardour exported nothing:"; cat "$work/export.log"; exit 1; }
 
 # The export against the voice: the same signal at the same place and level, and silence after it.
-# The track is mono into the plug-in's stereo bus, so its second channel may carry nothing at all;
-# anything else in it fails too.
-python3 - "$voice" "$work/export.wav" <<'EOF'
-import sys, wave, struct, math
-def read(path):
-    with wave.open(path) as w:
-        n, ch, width = w.getnframes(), w.getnchannels(), w.getsampwidth()
-        data = w.readframes(n)
-    if width == 2:
-        samples = [v / 32768.0 for v in struct.unpack(f"<{n * ch}h", data)]
-    else:
-        assert width == 3
-        samples = [int.from_bytes(data[i:i + 3], "little", signed=True) / 8388608.0 for i in range(0, len(data), 3)]
-    return [samples[i::ch] for i in range(ch)]
-voice = read(sys.argv[1])[0]
-export = read(sys.argv[2])
-status = 0
-for index, channel in enumerate(export):
-    n = len(voice)
-    if len(channel) < n:
-        print(f"channel {index + 1}: {len(channel)} samples exported, {n} expected"); status = 1; continue
-    dot = sum(a * b for a, b in zip(voice, channel[:n]))
-    energy_voice = sum(a * a for a in voice)
-    energy_out = sum(b * b for b in channel[:n])
-    correlation = dot / math.sqrt(energy_voice * energy_out) if energy_out > 0 else 0.0
-    gain_db = 10 * math.log10(energy_out / energy_voice) if energy_out > 0 else -999
-    tail = max((abs(v) for v in channel[n:]), default=0.0)
-    print(f"channel {index + 1}: correlation {correlation:.6f} with the voice, level {gain_db:+.2f} dB, tail peak {tail:.2e}")
-    matches = correlation > 0.999 and -0.5 < gain_db < 0.5
-    silent = energy_out < 1e-12
-    if not (matches or (index > 0 and silent)) or tail > 1e-3:
-        status = 1
-if status:
-    print("the export is not the voice: the session's MIX 0 did not come back, or the audio did not pass")
-sys.exit(status)
-EOF
+python3 "$(dirname "$0")/export_is_voice.py" "$voice" "$work/export.wav"

@@ -27,13 +27,19 @@ for module in "$vst3_module" "$lv2_module"; do
     done < <(readelf -sW "$module" | awk '$4 == "TLS" && $7 != "UND" {print $8}')
 done
 
-# The parameters' bounds, defaults and scale points: decimals (the data types them as floats),
-# and Type's scale points in its own 0..3 range.
-ttl="$lv2_bundle/dsp.ttl"
-integers="$(grep -nE '(lv2:(default|minimum|maximum)|rdf:value)[[:space:]]+-?[0-9]+([[:space:]]+[;.,]|;)' "$ttl" || true)"
-[[ -z "$integers" ]] || fail "integer literals in dsp.ttl: $integers"
-type_points="$(awk '/^plug:type$/,/ \.$/' "$ttl" | grep -oE 'rdf:value [0-9.]+' | tr '\n' ' ')"
-[[ "$type_points" == "rdf:value 0.0 rdf:value 1.0 rdf:value 2.0 rdf:value 3.0 " ]] || fail "Type's scale points: $type_points"
+# The bounds, defaults and scale points are decimals: the data types them as floats.
+integers="$(grep -nE '(lv2:(default|minimum|maximum)|rdf:value|pset:value)[[:space:]]+-?[0-9]+([[:space:]]+[];.,]|;)' "$lv2_bundle"/*.ttl || true)"
+[[ -z "$integers" ]] || fail "integer literals in the data: $integers"
+
+# What the LV2 package's own check finds, run on a copy in a folder whose name has no spaces (it
+# passes names on unquoted).
+if command -v lv2_validate >/dev/null && [[ -d /usr/lib/lv2/core.lv2 ]]; then
+    copy="$(mktemp -d)"
+    cp "$lv2_bundle"/*.ttl "$copy/"
+    validated="$(lv2_validate "$copy"/*.ttl 2>&1 | grep -v '^Skipping file /usr/lib/lv2/' || true)"
+    rm -rf "$copy"
+    grep -qx 'Found 0 errors among [0-9]* files (checked [0-9]* restrictions)' <<<"$validated" || fail "lv2_validate: $validated"
+fi
 
 # The LV2 schemas' own validator, against LV2's own definitions only.
 if command -v sord_validate >/dev/null && [[ -d /usr/lib/lv2/core.lv2 ]]; then

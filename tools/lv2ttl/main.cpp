@@ -1,46 +1,48 @@
-// Mends the LV2 data the framework generated for the plug-in, in place: a build step after the
-// framework's own. A failure stops the build with its reason.
+// Writes the LV2 bundle's data (manifest.ttl, dsp.ttl, ui.ttl, presets.ttl) into the bundle's
+// folder, from the port layouts, the parameter table and the factory presets: a build step after
+// the binary is linked. A file that cannot be written stops the build with its reason.
 
+#include "formats/lv2/BundleData.h"
 #include "tools/common/ToolInfo.h"
-#include "tools/lv2ttl/Lv2TurtleFix.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
+#include <string>
+#include <utility>
 
 int main (int argc, char** argv)
 {
-    const ToolInfo info { "wraithtone-lv2-ttl", "usage: wraithtone-lv2-ttl BUNDLE/dsp.ttl",
-                          "Mends the LV2 data the framework generated for the plug-in, in place: floats for its bounds\n"
-                          "and defaults, Type's scale points in its own range (a build step)." };
+    const ToolInfo info { "wraithtone-lv2-ttl", "usage: wraithtone-lv2-ttl BUNDLE_FOLDER BINARY_NAME",
+                          "Writes the LV2 bundle's data into its folder: the two plug-ins (stereo and mono) with a control\n"
+                          "port per parameter, the editor and the factory presets, for the binary of that name (a build step)." };
     if (const auto answered = info.answer (argc, argv); answered >= 0)
         return answered;
 
-    if (argc != 2)
+    if (argc != 3)
     {
         std::cerr << info.usage << "\n";
         return 2;
     }
 
-    std::stringstream generated;
+    const std::filesystem::path folder (argv[1]);
+    const std::string binary (argv[2]);
+    namespace data = wrtx::lv2;
+    const std::pair<const char*, std::string> files[] { { "manifest.ttl", data::BundleData::manifest (binary) },
+                                                        { "dsp.ttl", data::BundleData::plugins() },
+                                                        { "ui.ttl", data::BundleData::ui() },
+                                                        { "presets.ttl", data::BundleData::presets() } };
+    for (const auto& [name, text] : files)
     {
-        std::ifstream in (argv[1]);
-        if (! in)
+        const auto path = folder / name;
+        std::ofstream out (path, std::ios::trunc);
+        out << text;
+        out.close();
+        if (! out)
         {
-            std::cerr << argv[1] << " cannot be read.\n";
+            std::cerr << path.string() << " cannot be written.\n";
             return 1;
         }
-        generated << in.rdbuf();
     }
-
-    std::string mended, error;
-    if (! Lv2TurtleFix::mend (generated.str(), mended, error))
-    {
-        std::cerr << argv[1] << ": " << error << "\n";
-        return 1;
-    }
-
-    std::ofstream out (argv[1], std::ios::trunc);
-    out << mended;
-    return out.good() ? 0 : 1;
+    return 0;
 }
