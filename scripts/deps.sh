@@ -14,9 +14,11 @@ packages=(
 
 if [[ "${1:-}" == "--tests" ]]; then
     # The real-time check; the LV2 hosts the tests drive (jalv on a JACK server that needs no sound
-    # card, fed and recorded by a JACK client of the tests' own, lilv's lv2apply and lv2info, and a
-    # real DAW: Ardour, with its headless session tools); the LV2 schemas with their validator.
+    # card, fed and recorded by a JACK client of the tests' own, lilv's lv2apply and lv2info, a
+    # PipeWire server of the tests' own with its filter chain, and a real DAW: Ardour, with its
+    # headless session tools); the LV2 schemas with their validator.
     packages+=(libclang-rt-19-dev clang-14 libclang-rt-14-dev jalv jackd2 python3-jack-client python3-numpy lilv-utils
+               pipewire-bin libpipewire-0.3-modules libspa-0.2-modules
                xvfb sox sordi lv2-dev ardour python3 imagemagick)
 fi
 

@@ -2,12 +2,13 @@
 """Measures what a host made of the voice against what the renderer makes of it at the same
 settings. Reads any file sox reads; needs nothing but Python and sox.
 
-    audio_compare.py level HOST.wav RENDER.wav [--skip SAMPLES] [--align] [--within DB]
+    audio_compare.py level HOST.wav RENDER.wav [--skip SAMPLES] [--align [--at-most SAMPLES]] [--within DB]
         The host's level against the render's, in dB, over the render's length: HOST read from
         SKIP samples on (a host that did not compensate the latency), or from where it lines up
-        best with the render (--align: a real-time host's own delay is not known to the sample).
-        Prints the offset used, the level difference and the correlation of the two envelopes;
-        with --within, fails unless the level is within DB and the envelopes correlate (0.9).
+        best with the render (--align: a real-time host's own delay is not known to the sample;
+        with --at-most, fails when the render lines up later than that in HOST). Prints the offset
+        used, the level difference and the correlation of the two envelopes; with --within, fails
+        unless the level is within DB and the envelopes correlate (0.9).
     audio_compare.py swell FILE VOICE LATENCY
         The level (dBFS) of FILE in the 1.8 s before the voice, which comes LATENCY samples late:
         where HAUNT's swell rises, and nothing else sounds.
@@ -69,7 +70,7 @@ def best_offset(host, render, frame):
     return max(candidates, key=lambda o: sum(window[i] * host[o + start + i] for i in range(len(window)) if o + start + i < len(host)))
 
 
-def level(host_path, render_path, skip, align, within):
+def level(host_path, render_path, skip, align, within, at_most):
     host, render = mono(read(host_path)), mono(read(render_path))
     offset = best_offset(host, render, 480) if align else skip
     aligned = host[offset:offset + len(render)]
@@ -78,7 +79,10 @@ def level(host_path, render_path, skip, align, within):
     difference = db(energy(aligned) / energy(render)) if energy(render) > 0 else -999.0
     shape = correlation(envelope(aligned, 480), envelope(render, 480))
     print(f"offset {offset} samples, level {difference:+.2f} dB against the render, envelope correlation {shape:.3f}")
-    return within is None or (abs(difference) <= within and shape >= 0.9)
+    in_time = at_most is None or offset <= at_most
+    if not in_time:
+        print(f"the host's output comes {offset} samples late, more than {at_most}")
+    return in_time and (within is None or (abs(difference) <= within and shape >= 0.9))
 
 
 def swell(path, voice_path, latency):
@@ -97,7 +101,8 @@ if __name__ == "__main__":
         args = sys.argv[2:]
         skip = int(args[args.index("--skip") + 1]) if "--skip" in args else 0
         within = float(args[args.index("--within") + 1]) if "--within" in args else None
-        sys.exit(0 if level(args[0], args[1], skip, "--align" in args, within) else 1)
+        at_most = int(args[args.index("--at-most") + 1]) if "--at-most" in args else None
+        sys.exit(0 if level(args[0], args[1], skip, "--align" in args, within, at_most) else 1)
     elif command == "swell":
         swell(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     else:
