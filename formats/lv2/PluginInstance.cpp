@@ -62,7 +62,11 @@ PluginInstance::PluginInstance (const PortLayout& portLayout, double rate, const
 
 PluginInstance::~PluginInstance()
 {
+    // Hosts let go of an instance on a thread of their own. The processor's timers run on the
+    // message thread: it is held still while they go, so that none fires into a processor half gone.
+    const juce::MessageManagerLock messageThreadHeld;
     processor->releaseResources();
+    processor.reset();
 }
 
 void PluginInstance::connect (std::uint32_t port, void* data) noexcept

@@ -64,7 +64,7 @@ private:
     const juce::SharedResourcePointer<PluginMessageThread> messageThread;
 
     const PortLayout layout;
-    const std::unique_ptr<WRTXProcessor> processor;
+    std::unique_ptr<WRTXProcessor> processor;
     const double sampleRate;
     const int blockLength;
 

@@ -28,6 +28,9 @@ PluginMessageThread::PluginMessageThread() : juce::Thread ("Plug-in message thre
 PluginMessageThread::~PluginMessageThread()
 {
     stop();
+    // The last instance is going: the framework shuts down next, on this thread, and what it
+    // deletes then (timers among it) belongs to the message thread, which this thread now is.
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     juce::MessageManager::getInstance()->stopDispatchLoop();
     for (const auto fd : wake)
         if (fd >= 0)
