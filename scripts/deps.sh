@@ -19,7 +19,7 @@ if [[ "${1:-}" == "--tests" ]]; then
     # headless session tools); the LV2 schemas with their validator.
     packages+=(libclang-rt-19-dev clang-14 libclang-rt-14-dev jalv jackd2 python3-jack-client python3-numpy lilv-utils
                pipewire-bin libpipewire-0.3-modules libspa-0.2-modules
-               xvfb sox sordi lv2-dev ardour python3 imagemagick)
+               libxtst-dev xvfb sox sordi lv2-dev ardour python3 imagemagick)
 fi
 
 missing=()
