@@ -83,7 +83,12 @@ void PluginInstance::connect (std::uint32_t port, void* data) noexcept
     else if (port == layout.freeWheeling())
         freeWheeling = static_cast<const float*> (data);
     else if (port == layout.latency())
+    {
+        // Told at once: Audacity 3.2 connects this port to where it reads the latency from, then
+        // connects it again elsewhere before anything runs, and reads what the first place holds.
         latency = static_cast<float*> (data);
+        writeLatency();
+    }
     else if (port == layout.midiIn())
         midiIn = static_cast<const LV2_Atom_Sequence*> (data);
 }

@@ -332,6 +332,19 @@ TEST (Lv2EntryPoint, EveryHostGetsAWorkingInstanceWhateverFeaturesAndOptionsItGi
         }
 }
 
+TEST (Lv2EntryPoint, TheLatencyPortHoldsTheLatencyFromTheMomentItIsConnected)
+{
+    // Audacity 3.2 connects the port to the place it reads the latency from, then connects it
+    // somewhere else before it activates or runs anything.
+    Instance plugin (1, Features::mapOnly());
+    ASSERT_NE (plugin.handle, nullptr);
+    float readFrom = -1.0f, connectedLater = -1.0f;
+    plugin.descriptor.connect_port (plugin.handle, plugin.layout.latency(), &readFrom);
+    plugin.descriptor.connect_port (plugin.handle, plugin.layout.latency(), &connectedLater);
+    EXPECT_EQ (readFrom, 96000.0f);
+    EXPECT_EQ (connectedLater, 96000.0f);
+}
+
 TEST (Lv2EntryPoint, OnlyTheAudioPortsNeedConnecting)
 {
     // A filter chain connects no atom port and no host port; a careless host leaves even the
