@@ -124,8 +124,8 @@ namespace
         switch (parameter.text)
         {
             case parameters::TextKind::percent:
-                // A fraction of the knob's travel, 0 to 1, which the editor shows as a percentage.
-                out << "\t\tunits:unit units:coef ;\n";
+                // A plain fraction of the knob's travel, 0 to 1 (the editor shows it as a percentage):
+                // no unit, which hosts would print beside every value ("coef").
                 break;
             case parameters::TextKind::decibels:
                 out << "\t\tunits:unit units:db ;\n";
