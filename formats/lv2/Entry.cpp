@@ -28,15 +28,20 @@ namespace
 
     const void* pluginExtension (const char* uri);
 
-    LV2_Descriptor describe (const wrtx::lv2::PortLayout& layout);
-
     LV2_Handle instantiate (const LV2_Descriptor* descriptor, double sampleRate, const char*, const LV2_Feature* const* features)
     {
         if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
             return nullptr;
-        for (const auto& layout : wrtx::lv2::layouts)
-            if (std::strcmp (descriptor->URI, BundleUris::plugin (layout.channels).c_str()) == 0)
-                return new PluginInstance (layout, sampleRate, HostFeatures::read (features));
+        // Nothing may be thrown into a host's C: a plug-in that cannot be made is refused.
+        try
+        {
+            for (const auto& layout : wrtx::lv2::layouts)
+                if (std::strcmp (descriptor->URI, BundleUris::plugin (layout.channels).c_str()) == 0)
+                    return new PluginInstance (layout, sampleRate, HostFeatures::read (features));
+        }
+        catch (...)
+        {
+        }
         return nullptr;
     }
 
@@ -94,8 +99,15 @@ namespace
         host.map = static_cast<const LV2_URID_Map*> (HostFeatures::find (features, LV2_URID__map));
         host.options = static_cast<const LV2_Options_Option*> (HostFeatures::find (features, LV2_OPTIONS__options));
 
-        auto ui = std::make_unique<PluginUi> (*instance, host, widget);
-        return ui->hasEditor() ? ui.release() : nullptr;
+        try
+        {
+            auto ui = std::make_unique<PluginUi> (*instance, host, widget);
+            return ui->hasEditor() ? ui.release() : nullptr;
+        }
+        catch (...)
+        {
+            return nullptr;
+        }
     }
 
     const void* uiExtension (const char* uri)
