@@ -3,6 +3,7 @@
 // range, and sessions restored over ports that still hold their defaults.
 
 #include "formats/lv2/PortLayout.h"
+#include "tests/formats/UridMap.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -31,6 +32,7 @@
 namespace
 {
     using wrtx::lv2::PortLayout;
+    using wrtx::testing::UridMap;
 
     const LV2_Descriptor* builtDescriptor (uint32_t index)
     {
@@ -41,24 +43,6 @@ namespace
         const auto entry = reinterpret_cast<LV2_Descriptor_Function> (dlsym (module, "lv2_descriptor"));
         return entry != nullptr ? entry (index) : nullptr;
     }
-
-    struct UridMap
-    {
-        std::vector<std::string> uris;
-        LV2_URID_Map feature { this, &UridMap::map };
-
-        static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
-        {
-            auto& known = static_cast<UridMap*> (handle)->uris;
-            for (size_t i = 0; i < known.size(); ++i)
-                if (known[i] == uri)
-                    return static_cast<LV2_URID> (i + 1);
-            known.emplace_back (uri);
-            return static_cast<LV2_URID> (known.size());
-        }
-
-        LV2_URID operator() (const char* uri) { return map (this, uri); }
-    };
 
     // What a host gives at instantiation: nothing at all (lv2apply), the URID map alone, or the map
     // with block-length options sized its own way.

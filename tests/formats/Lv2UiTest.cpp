@@ -4,6 +4,7 @@
 // the host shows it, records its automation and saves it. Runs under xvfb-run.
 
 #include "formats/lv2/PortLayout.h"
+#include "tests/formats/UridMap.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 namespace
 {
     using wrtx::lv2::PortLayout;
+    using wrtx::testing::UridMap;
 
     void* binary()
     {
@@ -41,22 +43,6 @@ namespace
     {
         return binary() != nullptr ? reinterpret_cast<Function> (dlsym (binary(), name)) : nullptr;
     }
-
-    struct UridMap
-    {
-        std::vector<std::string> uris;
-        LV2_URID_Map feature { this, &UridMap::map };
-
-        static LV2_URID map (LV2_URID_Map_Handle handle, const char* uri)
-        {
-            auto& known = static_cast<UridMap*> (handle)->uris;
-            for (size_t i = 0; i < known.size(); ++i)
-                if (known[i] == uri)
-                    return static_cast<LV2_URID> (i + 1);
-            known.emplace_back (uri);
-            return static_cast<LV2_URID> (known.size());
-        }
-    };
 
     // What the host hears from the editor.
     struct HostSide
