@@ -152,12 +152,11 @@ namespace
     }
 
     // The framework's code (and the standard library's) rather than ours: the name, up to its
-    // argument list, is in one of their namespaces. The framework's LV2 entry point is compiled
-    // as juceLv2Descriptor, behind ours.
+    // argument list, is in one of their namespaces.
     bool isFramework (const std::string& name)
     {
         const auto head = name.substr (0, name.find ('('));
-        for (const auto* space : { "juce::", "std::", "__gnu_cxx::", "Steinberg::", "juceLv2Descriptor", "operator new", "operator delete" })
+        for (const auto* space : { "juce::", "std::", "__gnu_cxx::", "Steinberg::", "operator new", "operator delete" })
             if (head.find (space) != std::string::npos)
                 return true;
         return false;
