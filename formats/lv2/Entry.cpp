@@ -130,13 +130,13 @@ namespace
     }
 } // namespace
 
-extern "C" LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2_Descriptor* lv2_descriptor (uint32_t index)
 {
     static const LV2_Descriptor descriptors[] { describe (wrtx::lv2::layouts[0]), describe (wrtx::lv2::layouts[1]) };
     return index < std::size (descriptors) ? &descriptors[index] : nullptr;
 }
 
-extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
+LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 {
     static const LV2UI_Descriptor descriptor {
         BundleUris::ui().c_str(),
