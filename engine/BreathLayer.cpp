@@ -20,11 +20,11 @@ namespace
     constexpr double settleSeconds = 0.05;  // the vocoder runs this long at zero gain before it fades in
 }
 
-void BreathLayer::prepare (const StageSpec& spec)
+void BreathLayer::prepare (const StageSetup& setup)
 {
-    sampleRate = spec.sampleRate;
-    const auto maxBlock = spec.maxBlock;
-    gain.reset (spec.samplesIn (StageSpec::rampSeconds));
+    sampleRate = setup.sampleRate;
+    const auto maxBlock = setup.maxBlock;
+    gain.reset (setup.samplesIn (StageSetup::rampSeconds));
     bridge.prepare (sampleRate, maxBlock, 1, WarpsHost::vocoderDelay(), false);
     vocoderLatency = bridge.latency();
 

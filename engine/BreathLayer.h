@@ -5,7 +5,7 @@
 #include "dsp/warps/WarpsBridge.h"
 #include "engine/BlockTargets.h"
 #include "engine/Chunk.h"
-#include "engine/StageSpec.h"
+#include "engine/StageSetup.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -26,7 +26,7 @@ namespace wrtx
 class BreathLayer
 {
 public:
-    void prepare (const StageSpec& spec);
+    void prepare (const StageSetup& setup);
     void reset() noexcept;
 
     /** Samples the vocoder's path lags the voice: the delay the aligned dry voice gets too. Known

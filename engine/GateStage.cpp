@@ -13,9 +13,9 @@ namespace
     constexpr int gateMode = 1;
 } // namespace
 
-void GateStage::prepare (const StageSpec& spec)
+void GateStage::prepare (const StageSetup& setup)
 {
-    sampleRate = spec.sampleRate;
+    sampleRate = setup.sampleRate;
 }
 
 void GateStage::reset() noexcept

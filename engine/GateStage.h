@@ -2,7 +2,7 @@
 
 #include "dsp/GateEngine.h"
 #include "engine/Chunk.h"
-#include "engine/StageSpec.h"
+#include "engine/StageSetup.h"
 
 #include <array>
 
@@ -15,7 +15,7 @@ namespace wrtx
 class GateStage
 {
 public:
-    void prepare (const StageSpec& spec);
+    void prepare (const StageSetup& setup);
     void reset() noexcept;
 
     /** The mono voice, in place. */

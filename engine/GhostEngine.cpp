@@ -30,46 +30,46 @@ int GhostEngine::latencyFor (double rate, int cap) noexcept
 //==============================================================================
 void GhostEngine::prepare (double rate, int block, int numChannels, const GhostSettings& settings, int latencyCap)
 {
-    spec.sampleRate = rate > 0.0 ? rate : 48000.0;
-    spec.channels = std::clamp (numChannels, 1, 2);
-    spec.maxBlock = block <= 0 ? largestChunk : std::clamp (block, smallestChunk, largestChunk);
-    spec.latencyCap = std::max (0, latencyCap);
-    spec.totalLatency = latencyFor (spec.sampleRate, spec.latencyCap);
-    spec.loudnessBlock = std::max (1, static_cast<int> (std::lround (spec.sampleRate) / loudnessBlocksPerSecond));
-    spec.first = wrtx::BlockTargets::from (settings);
+    setup.sampleRate = rate > 0.0 ? rate : 48000.0;
+    setup.channels = std::clamp (numChannels, 1, 2);
+    setup.maxBlock = block <= 0 ? largestChunk : std::clamp (block, smallestChunk, largestChunk);
+    setup.latencyCap = std::max (0, latencyCap);
+    setup.totalLatency = latencyFor (setup.sampleRate, setup.latencyCap);
+    setup.loudnessBlock = std::max (1, static_cast<int> (std::lround (setup.sampleRate) / loudnessBlocksPerSecond));
+    setup.first = wrtx::BlockTargets::from (settings);
 
     // First: looking up the shift delays hands the pitch voice the build's measurement of its
     // delay at the common rates.
-    wrtx::ShiftDelays::measuredFor (spec.sampleRate);
+    wrtx::ShiftDelays::measuredFor (setup.sampleRate);
 
     // The pitch voice's warm-up is most of the time a prepare takes: it runs beside the other
     // stages' preparation once the voice's delay (which the swell's length needs) is known.
-    const auto knownLatency = wrtx::PitchVoice::latencyAfterPrepare (spec.sampleRate);
+    const auto knownLatency = wrtx::PitchVoice::latencyAfterPrepare (setup.sampleRate);
     std::jthread warming;  // joined on every way out, also when a stage below throws
-    const auto voiceSpec = spec;
+    const auto voiceSetup = setup;
     if (knownLatency.has_value())
-        warming = std::jthread ([this, voiceSpec] { pitch.prepare (voiceSpec); });
+        warming = std::jthread ([this, voiceSetup] { pitch.prepare (voiceSetup); });
     else
-        pitch.prepare (voiceSpec);
+        pitch.prepare (voiceSetup);
     const auto pitchLatency = knownLatency.has_value() ? *knownLatency : pitch.latency();
 
-    breath.prepare (spec);
-    spec.voiceLatency = breath.latency() + pitchLatency;
+    breath.prepare (setup);
+    setup.voiceLatency = breath.latency() + pitchLatency;
 
-    input.prepare (spec);
-    gate.prepare (spec);
-    whisper.prepare (spec);
-    ring.prepare (spec);
-    swell.prepare (spec);
-    hall.prepare (spec);
-    output.prepare (spec);
+    input.prepare (setup);
+    gate.prepare (setup);
+    whisper.prepare (setup);
+    ring.prepare (setup);
+    swell.prepare (setup);
+    hall.prepare (setup);
+    output.prepare (setup);
 
     if (warming.joinable())
         warming.join();
     jassert (pitch.latency() == pitchLatency);
 
     for (auto* scratch : { &dryL, &dryR, &voiceIn, &muteGain, &voiceBreath, &voicePath, &swellL, &swellR, &hallL, &hallR, &hallMix })
-        scratch->assign (static_cast<size_t> (spec.maxBlock), 0.0f);
+        scratch->assign (static_cast<size_t> (setup.maxBlock), 0.0f);
 
     live = settings.live;
     prepared = true;
@@ -159,7 +159,7 @@ void GhostEngine::setBlockTargets (const GhostSettings& settings) noexcept
 //==============================================================================
 void GhostEngine::process (juce::AudioBuffer<float>& buffer, const GhostSettings& settings) noexcept
 {
-    const auto n = std::min (buffer.getNumChannels(), spec.channels);
+    const auto n = std::min (buffer.getNumChannels(), setup.channels);
     const auto numSamples = buffer.getNumSamples();
 
     if (n < 1 || numSamples <= 0)
@@ -183,7 +183,7 @@ void GhostEngine::process (juce::AudioBuffer<float>& buffer, const GhostSettings
 
     for (int offset = 0; offset < numSamples;)
     {
-        const auto len = std::min (spec.maxBlock, numSamples - offset);
+        const auto len = std::min (setup.maxBlock, numSamples - offset);
 
         runChunk (left + offset, right != nullptr ? right + offset : nullptr, len, settings);
         offset += len;

@@ -10,7 +10,7 @@
 #include "engine/OutputStage.h"
 #include "engine/PitchVoice.h"
 #include "engine/RingBlend.h"
-#include "engine/StageSpec.h"
+#include "engine/StageSetup.h"
 #include "engine/SwellPath.h"
 #include "engine/WhisperStage.h"
 
@@ -28,7 +28,7 @@
     shifter), ring-modulated for Restless, delayed by the swell's look-ahead while the reversed swell
     is convolved from it, sent through the hall, level-matched to the dry input, limited and mixed
     with the dry signal delayed by the same total latency. Each stage keeps its own state and
-    smoothed values; the engine hands them one spec, the block's targets and the chunks, and runs
+    smoothed values; the engine hands them one setup, the block's targets and the chunks, and runs
     the switch in and out of LIVE. */
 class GhostEngine
 {
@@ -53,12 +53,12 @@ public:
         and prepare starts from a new pitch voice (a bounce never depends on what played before). */
     void setOffline (bool isOffline) noexcept
     {
-        spec.offline = isOffline;
+        setup.offline = isOffline;
         swell.setOffline (isOffline);
     }
 
     /** What the engine was prepared for: the rate, chunk size, channels and latencies it runs at. */
-    const wrtx::StageSpec& preparedFor() const noexcept { return spec; }
+    const wrtx::StageSetup& preparedFor() const noexcept { return setup; }
 
     /** Whether the zero-latency path is the one running (a switch waits for its fade-out). */
     bool isLive() const noexcept { return live; }
@@ -77,7 +77,7 @@ private:
     static float blockPeak (const juce::AudioBuffer<float>& buffer, int channel) noexcept;
     static void raiseMeter (std::atomic<float>& meter, float peak) noexcept;
 
-    wrtx::StageSpec spec;
+    wrtx::StageSetup setup;
     bool prepared = false;
     bool started = false;
     bool live = false;

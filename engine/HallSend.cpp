@@ -12,12 +12,12 @@ namespace
     constexpr float quietTail = 1e-6f;  // a tail under this for a whole chunk has ended
 } // namespace
 
-void HallSend::prepare (const StageSpec& spec)
+void HallSend::prepare (const StageSetup& setup)
 {
-    sampleRate = spec.sampleRate;
-    maxBlock = spec.maxBlock;
-    trim.reset (spec.samplesIn (StageSpec::rampSeconds));
-    mix.reset (spec.samplesIn (StageSpec::rampSeconds));
+    sampleRate = setup.sampleRate;
+    maxBlock = setup.maxBlock;
+    trim.reset (setup.samplesIn (StageSetup::rampSeconds));
+    mix.reset (setup.samplesIn (StageSetup::rampSeconds));
 
     predelaySamples = static_cast<int> (predelaySeconds * sampleRate);  // whole samples
     predelay.prepare (2, predelaySamples);

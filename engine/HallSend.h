@@ -5,7 +5,7 @@
 #include "dsp/SampleDelay.h"
 #include "engine/BlockTargets.h"
 #include "engine/Chunk.h"
-#include "engine/StageSpec.h"
+#include "engine/StageSetup.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -19,7 +19,7 @@ namespace wrtx
 class HallSend
 {
 public:
-    void prepare (const StageSpec& spec);
+    void prepare (const StageSetup& setup);
     void reset();
 
     /** The block's send trim, hall mix and length (the decay is set again only when the length

@@ -6,10 +6,10 @@
 namespace wrtx
 {
 
-void InputStage::prepare (const StageSpec& spec)
+void InputStage::prepare (const StageSetup& setup)
 {
-    inputGain.reset (spec.samplesIn (StageSpec::rampSeconds));
-    unmuteGain.reset (spec.samplesIn (StageSpec::fadeSeconds));
+    inputGain.reset (setup.samplesIn (StageSetup::rampSeconds));
+    unmuteGain.reset (setup.samplesIn (StageSetup::fadeSeconds));
 }
 
 void InputStage::setTargets (const BlockTargets& targets, bool snap) noexcept

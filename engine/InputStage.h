@@ -3,7 +3,7 @@
 #include "dsp/LinearSmoother.h"
 #include "engine/BlockTargets.h"
 #include "engine/Chunk.h"
-#include "engine/StageSpec.h"
+#include "engine/StageSetup.h"
 
 namespace wrtx
 {
@@ -13,7 +13,7 @@ namespace wrtx
 class InputStage
 {
 public:
-    void prepare (const StageSpec& spec);
+    void prepare (const StageSetup& setup);
     void reset() noexcept {}
 
     void setTargets (const BlockTargets& targets, bool snap) noexcept;

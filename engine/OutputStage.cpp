@@ -29,17 +29,17 @@ namespace
     constexpr float denormalFloor = 1e-30f;
 } // namespace
 
-void OutputStage::prepare (const StageSpec& spec)
+void OutputStage::prepare (const StageSetup& setup)
 {
-    sampleRate = spec.sampleRate;
-    totalLatency = spec.totalLatency;
-    loudnessBlock = spec.loudnessBlock;
+    sampleRate = setup.sampleRate;
+    totalLatency = setup.totalLatency;
+    loudnessBlock = setup.loudnessBlock;
 
     for (auto* s : { &outputGain, &engage, &hauntTrim, &mixAmount })
-        s->reset (spec.samplesIn (StageSpec::rampSeconds));
-    liveFade.reset (spec.samplesIn (StageSpec::fadeSeconds));
+        s->reset (setup.samplesIn (StageSetup::rampSeconds));
+    liveFade.reset (setup.samplesIn (StageSetup::fadeSeconds));
 
-    const juce::dsp::ProcessSpec stereo { sampleRate, static_cast<juce::uint32> (spec.maxBlock), 2 };
+    const juce::dsp::ProcessSpec stereo { sampleRate, static_cast<juce::uint32> (setup.maxBlock), 2 };
     dryDelay.prepare (2, totalLatency);
 
     for (auto* blockOf10ms : { &dryBlock, &wetBlock })

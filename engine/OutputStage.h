@@ -4,7 +4,7 @@
 #include "dsp/LinearSmoother.h"
 #include "engine/BlockTargets.h"
 #include "engine/Chunk.h"
-#include "engine/StageSpec.h"
+#include "engine/StageSetup.h"
 #include "engine/LoudnessMeter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -24,7 +24,7 @@ namespace wrtx
 class OutputStage
 {
 public:
-    void prepare (const StageSpec& spec);
+    void prepare (const StageSetup& setup);
     void reset();
 
     /** The block's OUTPUT, engage, HAUNT trim and MIX. The first block after a reset lands on

@@ -29,11 +29,11 @@ PitchVoice::PitchVoice()
 
 PitchVoice::~PitchVoice() = default;
 
-void PitchVoice::prepare (const StageSpec& spec)
+void PitchVoice::prepare (const StageSetup& setup)
 {
-    sampleRate = spec.sampleRate;
-    const auto maxBlock = spec.maxBlock;
-    const auto newVoice = spec.offline;
+    sampleRate = setup.sampleRate;
+    const auto maxBlock = setup.maxBlock;
+    const auto newVoice = setup.offline;
     voice.setMayRest (true);  // a track that is mostly silent costs little
 
     // A host preparing again at the same rate (a new block size, a restart) finds the voice built
@@ -60,9 +60,9 @@ void PitchVoice::prepare (const StageSpec& spec)
     }
     warmNeeded = static_cast<int> (std::nearbyint (warmSeconds * sampleRate));
 
-    voiceActive.reset (spec.samplesIn (StageSpec::rampSeconds));
-    semitones.reset (spec.samplesIn (StageSpec::pitchRampSeconds));
-    wobble.reset (spec.samplesIn (StageSpec::pitchRampSeconds));
+    voiceActive.reset (setup.samplesIn (StageSetup::rampSeconds));
+    semitones.reset (setup.samplesIn (StageSetup::pitchRampSeconds));
+    wobble.reset (setup.samplesIn (StageSetup::pitchRampSeconds));
 }
 
 void PitchVoice::setTargets (const BlockTargets& targets, bool snap) noexcept

@@ -5,7 +5,7 @@
 #include "dsp/airwindows/Effect.h"
 #include "engine/BlockTargets.h"
 #include "engine/Chunk.h"
-#include "engine/StageSpec.h"
+#include "engine/StageSetup.h"
 
 #include <array>
 #include <memory>
@@ -35,7 +35,7 @@ public:
         again at its rate, it only resets the voice it has, unless rendering offline, when it
         starts from a new one (which sounds exactly like a new engine's: the reset keeps traces of
         the audio shifted before). */
-    void prepare (const StageSpec& spec);
+    void prepare (const StageSetup& setup);
 
     /** The latency prepare will give, when the voice's delay is known for the rate already. */
     static std::optional<int> latencyAfterPrepare (double sampleRate) { return RbVoice::knownDelay (sampleRate, 1, false); }

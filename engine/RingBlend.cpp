@@ -21,11 +21,11 @@ RingBlend::RingBlend()
 {
 }
 
-void RingBlend::prepare (const StageSpec& spec)
+void RingBlend::prepare (const StageSetup& setup)
 {
-    const auto sampleRate = spec.sampleRate;
-    const auto maxBlock = spec.maxBlock;
-    mix.reset (spec.samplesIn (StageSpec::rampSeconds));
+    const auto sampleRate = setup.sampleRate;
+    const auto maxBlock = setup.maxBlock;
+    mix.reset (setup.samplesIn (StageSetup::rampSeconds));
     ringL.assign (static_cast<size_t> (maxBlock), 0.0f);
     ringR.assign (static_cast<size_t> (maxBlock), 0.0f);
     if (ring == nullptr)

@@ -4,7 +4,7 @@
 #include "dsp/airwindows/Effect.h"
 #include "engine/BlockTargets.h"
 #include "engine/Chunk.h"
-#include "engine/StageSpec.h"
+#include "engine/StageSetup.h"
 
 #include <memory>
 #include <vector>
@@ -19,7 +19,7 @@ class RingBlend
 public:
     RingBlend();
 
-    void prepare (const StageSpec& spec);
+    void prepare (const StageSetup& setup);
     void reset() noexcept;
 
     /** The block's ring mix: RESTLESS's share, 0 for the other types. */

@@ -28,16 +28,16 @@ namespace
     }
 } // namespace
 
-void SwellPath::prepare (const StageSpec& spec)
+void SwellPath::prepare (const StageSetup& setup)
 {
-    const auto sampleRate = spec.sampleRate;
-    maxBlock = spec.maxBlock;
-    swellLookahead = std::max (1, spec.totalLatency - spec.voiceLatency);
+    const auto sampleRate = setup.sampleRate;
+    maxBlock = setup.maxBlock;
+    swellLookahead = std::max (1, setup.totalLatency - setup.voiceLatency);
     settleLength = static_cast<int> (std::lround (settleSeconds * sampleRate));
     delays = ShiftDelays::measuredFor (sampleRate);
-    gain.reset (spec.samplesIn (StageSpec::rampSeconds));
-    const auto firstSemitones = spec.first.semitones;
-    const auto firstSeconds = spec.first.swellSeconds;
+    gain.reset (setup.samplesIn (StageSetup::rampSeconds));
+    const auto firstSemitones = setup.first.semitones;
+    const auto firstSeconds = setup.first.swellSeconds;
 
     const juce::dsp::ProcessSpec mono { sampleRate, static_cast<juce::uint32> (maxBlock), 1 };
     voiceDelay.setMaximumDelayInSamples (swellLookahead + delaySpare);

@@ -5,7 +5,7 @@
 #include "engine/BlockTargets.h"
 #include "engine/Chunk.h"
 #include "engine/ShiftDelays.h"
-#include "engine/StageSpec.h"
+#include "engine/StageSetup.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -26,7 +26,7 @@ class SwellPath
 public:
     /** Allocates; the look-ahead is what the total latency leaves after the voice's delays, and
         the first response is rendered for the first block's shift and HAUNT. */
-    void prepare (const StageSpec& spec);
+    void prepare (const StageSetup& setup);
     void reset();
 
     /** Empties the delay and the convolution (a switch in or out of LIVE). */

@@ -18,12 +18,12 @@ namespace
     float gainFromDb (float db) noexcept { return std::pow (10.0f, db / 20.0f); }
 }
 
-void WhisperStage::prepare (const StageSpec& spec)
+void WhisperStage::prepare (const StageSetup& setup)
 {
-    sampleRate = spec.sampleRate;
-    loudnessBlock = spec.loudnessBlock;
+    sampleRate = setup.sampleRate;
+    loudnessBlock = setup.loudnessBlock;
 
-    const juce::dsp::ProcessSpec mono { sampleRate, static_cast<juce::uint32> (std::max (1, spec.maxBlock)), 1 };
+    const juce::dsp::ProcessSpec mono { sampleRate, static_cast<juce::uint32> (std::max (1, setup.maxBlock)), 1 };
     lowCut.prepare (mono);
     lowCut.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     lowCut.setResonance (butterworthQ);

@@ -124,12 +124,12 @@ TEST (GhostEngine, LatencyIsTwoSecondsUnlessCappedAndTheVoicesDelaysAreKnown)
     {
         GhostEngine engine;
         engine.prepare (c.rate, 512, 2, {}, c.cap);
-        const auto& spec = engine.preparedFor();
-        EXPECT_EQ (spec.totalLatency, c.latency) << c.rate << " Hz, cap " << c.cap;
-        EXPECT_EQ (spec.latencyCap, std::max (0, c.cap));
+        const auto& setup = engine.preparedFor();
+        EXPECT_EQ (setup.totalLatency, c.latency) << c.rate << " Hz, cap " << c.cap;
+        EXPECT_EQ (setup.latencyCap, std::max (0, c.cap));
         // The breath layer's and the pitch voice's delays, which the swell's look-ahead gives way to.
-        EXPECT_GT (spec.voiceLatency, 0);
-        EXPECT_LT (spec.voiceLatency, spec.totalLatency);
+        EXPECT_GT (setup.voiceLatency, 0);
+        EXPECT_LT (setup.voiceLatency, setup.totalLatency);
     }
 
     EXPECT_EQ (GhostEngine::latencyFor (22050.25, 0), 44101);  // halves away from zero

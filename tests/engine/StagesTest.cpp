@@ -5,7 +5,7 @@
 #include "engine/Chunk.h"
 #include "engine/OutputStage.h"
 #include "engine/RingBlend.h"
-#include "engine/StageSpec.h"
+#include "engine/StageSetup.h"
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
@@ -17,15 +17,15 @@ namespace
 {
     constexpr double rate = 48000.0;
 
-    wrtx::StageSpec specFor (int maxBlock, int totalLatency = 96000)
+    wrtx::StageSetup specFor (int maxBlock, int totalLatency = 96000)
     {
-        wrtx::StageSpec spec;
-        spec.sampleRate = rate;
-        spec.maxBlock = maxBlock;
-        spec.channels = 2;
-        spec.loudnessBlock = 480;
-        spec.totalLatency = totalLatency;
-        return spec;
+        wrtx::StageSetup setup;
+        setup.sampleRate = rate;
+        setup.maxBlock = maxBlock;
+        setup.channels = 2;
+        setup.loudnessBlock = 480;
+        setup.totalLatency = totalLatency;
+        return setup;
     }
 
     wrtx::BlockTargets targetsFor (const GhostSettings& settings) { return wrtx::BlockTargets::from (settings); }

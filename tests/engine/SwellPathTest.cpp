@@ -1,6 +1,6 @@
 #include "dsp/SwellVerb.h"
 #include "engine/BlockTargets.h"
-#include "engine/StageSpec.h"
+#include "engine/StageSetup.h"
 #include "engine/SwellPath.h"
 
 #include <gtest/gtest.h>
@@ -37,14 +37,14 @@ namespace
 
         explicit Path (int percent)
         {
-            wrtx::StageSpec spec;
-            spec.sampleRate = rate;
-            spec.maxBlock = block;
-            spec.totalLatency = lookahead;
-            spec.voiceLatency = 0;
-            spec.first = hauntAt (percent);
-            path.prepare (spec);
-            path.setTargets (spec.first, true);
+            wrtx::StageSetup setup;
+            setup.sampleRate = rate;
+            setup.maxBlock = block;
+            setup.totalLatency = lookahead;
+            setup.voiceLatency = 0;
+            setup.first = hauntAt (percent);
+            path.prepare (setup);
+            path.setTargets (setup.first, true);
         }
 
         // One block of the voice through; the swell's left channel comes back.
@@ -153,14 +153,14 @@ TEST (SwellPath, TheLookAheadIsWhatTheTotalLatencyLeavesAfterTheVoicesDelays)
     const Case cases[] { { 96000, 3000, 93000 }, { 16383, 3000, 13383 }, { 3000, 3000, 1 }, { 2000, 3000, 1 } };
     for (const auto& c : cases)
     {
-        wrtx::StageSpec spec;
-        spec.sampleRate = rate;
-        spec.maxBlock = block;
-        spec.totalLatency = c.totalLatency;
-        spec.voiceLatency = c.voiceLatency;
-        spec.first = hauntAt (50);
+        wrtx::StageSetup setup;
+        setup.sampleRate = rate;
+        setup.maxBlock = block;
+        setup.totalLatency = c.totalLatency;
+        setup.voiceLatency = c.voiceLatency;
+        setup.first = hauntAt (50);
         wrtx::SwellPath path;
-        path.prepare (spec);
+        path.prepare (setup);
         EXPECT_EQ (path.lookahead(), c.lookahead) << c.totalLatency << " - " << c.voiceLatency;
     }
 }

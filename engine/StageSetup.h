@@ -9,7 +9,7 @@ namespace wrtx
 
 /** What every stage of the engine is prepared for: the same for all of them, worked out once by
     the engine. */
-struct StageSpec
+struct StageSetup
 {
     double sampleRate = 48000.0;
     int maxBlock = 512;        // the most samples one chunk brings
