@@ -24,6 +24,11 @@ public:
 
     /** Blocks given out at rest since the shifter was made. */
     virtual long blocksRested() const { return 0; }
+
+    /** Samples of delay the shifter leaves to its owner: its own delay is that much shorter than it
+        needs to be, and the owner keeps the difference in its output, where a block computed late
+        still lands in time. */
+    virtual size_t headroom() const { return 0; }
 };
 
 } // namespace wrtx

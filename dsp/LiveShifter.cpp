@@ -99,8 +99,8 @@ void LiveShifter::reset()
     resting = false;
 
     // The stretcher wants its start pad; then silence goes in until the queue holds the cushion.
-    // Whatever came out beyond the cushion is silence too and is let go, so that the delay is the
-    // same after every reset.
+    // Whatever came out beyond the part of it kept is silence too and is let go, so that the delay
+    // is the same after every reset.
     for (auto pad = stretcher.getPreferredStartPad(); pad > 0;)
     {
         const auto count = std::min (pad, blockSize);
@@ -111,11 +111,12 @@ void LiveShifter::reset()
     while (queueCount < cushion)
         feed (zeroPointers.data(), blockSize);
 
-    queueRead = (queueRead + queueCount - cushion) & (queueSize - 1);
-    queueCount = cushion;
+    constexpr auto kept = cushion - handedOver;
+    queueRead = (queueRead + queueCount - kept) & (queueSize - 1);
+    queueCount = kept;
 
     for (auto& channel : queue)
-        for (size_t i = 0; i < cushion; ++i)
+        for (size_t i = 0; i < kept; ++i)
             channel[(queueRead + i) & (queueSize - 1)] = 0.0f;
 
     quietIn = quietOut = 0;

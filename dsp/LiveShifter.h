@@ -56,8 +56,14 @@ public:
 
     static constexpr size_t blockSize = 512;
 
-    /** Samples of silence the output queue holds when steady running starts. */
+    /** Samples of silence the output queue is primed with; steady running never takes it below
+        about 1000 samples at any rate and ratio. */
     static constexpr size_t cushion = 6 * blockSize;
+
+    /** The part of the cushion handed to the owner (see BlockShifter::headroom): the queue keeps
+        the rest, and the shifter is primed as before, so its output is the same stream. */
+    static constexpr size_t handedOver = 3 * blockSize;
+    size_t headroom() const override { return handedOver; }
 
 private:
     void feed (const float* const* input, size_t count);

@@ -3,9 +3,11 @@
 #include "dsp/LiveShifter.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <tuple>
 
 namespace wrtx
@@ -16,7 +18,6 @@ namespace
     constexpr double ratioStep = 1.0 / 8192.0;
     constexpr double largestSlewSemitones = 1.5;
     constexpr int largestRepairableShortfall = 8;
-    constexpr int rebaseThreshold = 1 << 30;
     constexpr int measurePiece = 128;
     constexpr int maxPiece = 2048;  // keeps any call well inside the rings
 
@@ -96,6 +97,13 @@ std::optional<int> RbVoice::knownDelay (double rate, int numChannels, bool isLiv
     return found->second;
 }
 
+RbVoice::RbVoice() = default;
+
+RbVoice::~RbVoice()
+{
+    worker.reset();  // before anything it runs goes
+}
+
 int RbVoice::ringSizeFor (int block) noexcept
 {
     int size = 1;
@@ -106,6 +114,7 @@ int RbVoice::ringSizeFor (int block) noexcept
 
 void RbVoice::prepare (double rate, int numChannels, bool isLive)
 {
+    waitForWorker();
     sampleRate = rate;
     channels = std::clamp (numChannels, 1, 2);
     live = isLive;
@@ -149,8 +158,33 @@ bool RbVoice::isPreparedFor (double rate, int numChannels, bool isLive) const no
     return shifter != nullptr && logger != nullptr && sampleRate == rate && channels == std::clamp (numChannels, 1, 2) && live == isLive;
 }
 
+void RbVoice::useWorker (bool wanted)
+{
+    if (wanted && worker == nullptr)
+        worker = std::make_unique<BlockWorker> ("wraithtone-vox", [this] { runOrderedBlocks(); });
+    else if (! wanted && worker != nullptr)
+    {
+        waitForWorker();
+        worker.reset();
+    }
+}
+
+double RbVoice::steadySeconds() noexcept
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void RbVoice::waitForWorker() const noexcept
+{
+    if (worker == nullptr)
+        return;
+    while (blocksDone.load (std::memory_order_acquire) < blocksOrdered.load (std::memory_order_relaxed))
+        std::this_thread::yield();
+}
+
 void RbVoice::setShifter (std::unique_ptr<BlockShifter> replacement, std::shared_ptr<QuietLogger> replacementLogger)
 {
+    waitForWorker();
     untouchedSinceReset = false;
     shifter = std::move (replacement);
     logger = std::move (replacementLogger);
@@ -169,14 +203,6 @@ void RbVoice::setShifter (std::unique_ptr<BlockShifter> replacement, std::shared
     }
     silence.assign (512, 0.0f);
     ringMask = static_cast<int> (ringSize) - 1;
-}
-
-void RbVoice::setFormantScale (double scale) noexcept
-{
-    untouchedSinceReset = false;
-    formantScale = scale;
-    if (shifter != nullptr)
-        shifter->setFormantScale (scale);
 }
 
 void RbVoice::drain (int n) noexcept
@@ -208,23 +234,33 @@ void RbVoice::warmUp()
     pitchRatio = formantScale = 1.0;
 }
 
+void RbVoice::startShifterAt (double ratio, double scale) noexcept
+{
+    shifter->setPitchScale (1.0);
+    shifter->setFormantScale (1.0);
+    shifter->reset();
+
+    shifter->setPitchScale (ratio);
+    shifter->setFormantScale (scale);
+    shifterRatio = ratio;
+    shifterFormantScale = scale;
+
+    // One block of silence, whose output is dropped: part of the delay the voice measures.
+    for (auto& channel : blockIn)
+        std::fill (channel.begin(), channel.end(), 0.0f);
+    shifter->shift (blockInPointers.data(), blockOutPointers.data());
+    gapLength = 0;
+}
+
 void RbVoice::reset()
 {
     if (shifter == nullptr || untouchedSinceReset)
         return;
 
+    waitForWorker();
     pitchRatio = formantScale = 1.0;
-    shifter->setPitchScale (1.0);
-    shifter->setFormantScale (1.0);
-    shifter->reset();
-
     targetRatio = appliedRatio = pitchRatio;
-    shifter->setPitchScale (pitchRatio);
-    shifter->setFormantScale (formantScale);
-
-    for (auto& channel : blockIn)
-        std::fill (channel.begin(), channel.end(), 0.0f);
-    shifter->shift (blockInPointers.data(), blockOutPointers.data());
+    startShifterAt (pitchRatio, formantScale);
 
     flushRemaining = 0;
     for (size_t ch = 0; ch < 2; ++ch)
@@ -233,14 +269,20 @@ void RbVoice::reset()
         std::fill (outRing[ch].begin(), outRing[ch].end(), 0.0f);
     }
 
-    inRead = inWrite = outRead = 0;
-    outWrite = blockSize + alignedDelay - measuredDelay + 8;
-    gapLength = 0;
+    inRead = inWrite = outRead = orderedUpTo = 0;
+    outWrite = blockSize + alignedDelay - measuredDelay + 8 + static_cast<int> (shifter->headroom());
+    blocksOrdered.store (0);
+    blocksDone.store (0);
+    outWritten.store (outWrite);
+    outReadShared.store (0);
+    pace.reset();
     untouchedSinceReset = true;
 }
 
 int RbVoice::measureDelay()
 {
+    const auto handOverBefore = handOverAllowed;
+    handOverAllowed = false;
     untouchedSinceReset = false;
     alignedDelay = measuredDelay = 0;
     pitchRatio = formantScale = 1.0;
@@ -285,6 +327,7 @@ int RbVoice::measureDelay()
         }
     }
 
+    handOverAllowed = handOverBefore;
     return bestLag;
 }
 
@@ -301,6 +344,17 @@ void RbVoice::process (const float* const* in, float* const* out, int n, bool ac
     if (active)
         flushRemaining = 2 * blockSize + alignedDelay;
 
+    // A host that renders faster than real time without saying so gets the blocks run within its
+    // calls, as offline: its thread has no deadline to miss, and the worker could not keep up.
+    auto handing = handOverAllowed && worker != nullptr;
+    if (handing)
+    {
+        pace.called (n / (sampleRate > 0.0 ? sampleRate : 48000.0), paceClock());
+        handing = ! pace.ahead();
+    }
+    if (! handing)
+        waitForWorker();  // what the worker was given comes first
+
     for (int done = 0; done < n;)
     {
         const auto count = std::min (maxPiece, n - done);
@@ -310,33 +364,113 @@ void RbVoice::process (const float* const* in, float* const* out, int n, bool ac
                 inRing[ch][static_cast<size_t> ((inWrite + i) & ringMask)] = in[ch][done + i];
         inWrite += count;
 
-        while (inWrite - inRead >= blockSize)
-            runBlock();
+        auto ordered = false;
+        while (inWrite - orderedUpTo >= blockSize)
+        {
+            orderBlock();
+            ordered = true;
+        }
 
-        const auto available = outWrite - outRead;
-        const auto copied = std::clamp (available, 0, count);
+        if (ordered && handing)
+            worker->wake();
+        else if (ordered)
+            runOrderedBlocks();
 
+        const auto written = outWritten.load (std::memory_order_acquire);
+        const auto copied = static_cast<int> (std::clamp<std::int64_t> (written - outRead, 0, count));
         for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
         {
             for (int i = 0; i < copied; ++i)
                 out[ch][done + i] = outRing[ch][static_cast<size_t> ((outRead + i) & ringMask)];
             std::fill (out[ch] + done + copied, out[ch] + done + count, 0.0f);
         }
-        outRead += copied;
+        if (copied < count)
+            missed.fetch_add (1, std::memory_order_relaxed);
 
-        rebase();
+        outRead += count;
+        outReadShared.store (outRead, std::memory_order_relaxed);
         done += count;
     }
 }
 
-void RbVoice::runBlock() noexcept
+void RbVoice::orderBlock() noexcept
+{
+    // The pitch slew: at most 1.5 semitones per block, each step quantized.
+    if (targetRatio != appliedRatio)
+    {
+        const auto semitones = 12.0 * std::log2 (targetRatio / appliedRatio);
+        const auto step = std::clamp (semitones, -largestSlewSemitones, largestSlewSemitones);
+        appliedRatio = std::abs (step - semitones) < 1e-9 ? quantizeRatio (targetRatio)
+                                                          : quantizeRatio (appliedRatio * std::exp2 (step / 12.0));
+    }
+
+    const auto block = blocksOrdered.load (std::memory_order_relaxed);
+    auto& slot = orders[static_cast<size_t> (block % orderSlots)];
+    slot.ratio.store (appliedRatio, std::memory_order_relaxed);
+    slot.formantScale.store (formantScale, std::memory_order_relaxed);
+    orderedUpTo += blockSize;
+    blocksOrdered.store (block + 1, std::memory_order_release);
+}
+
+void RbVoice::runOrderedBlocks() noexcept
+{
+    for (;;)
+    {
+        const auto ordered = blocksOrdered.load (std::memory_order_acquire);
+        const auto done = blocksDone.load (std::memory_order_relaxed);
+        if (done >= ordered)
+            return;
+
+        if (ordered - done > mostBlocksBehind)
+        {
+            catchUp (ordered);
+            continue;
+        }
+
+        const auto& slot = orders[static_cast<size_t> (done % orderSlots)];
+        runBlock (slot.ratio.load (std::memory_order_relaxed), slot.formantScale.load (std::memory_order_relaxed));
+        blocksDone.store (done + 1, std::memory_order_release);
+    }
+}
+
+void RbVoice::catchUp (std::int64_t ordered) noexcept
+{
+    // The worker fell far behind (a machine too busy to give it its time). The blocks it missed have
+    // long been played as silence; it drops them and starts the shifter afresh at the newest, whose
+    // output then lands where it always would: the voice returns at its delay.
+    const auto newest = ordered - 1;
+    for (auto block = blocksDone.load (std::memory_order_relaxed); block < newest; ++block)
+    {
+        for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                outRing[ch][static_cast<size_t> ((outWrite + i) & ringMask)] = 0.0f;
+        inRead += blockSize;
+        outWrite += blockSize;
+    }
+
+    const auto& slot = orders[static_cast<size_t> (newest % orderSlots)];
+    startShifterAt (slot.ratio.load (std::memory_order_relaxed), slot.formantScale.load (std::memory_order_relaxed));
+    outWritten.store (outWrite, std::memory_order_release);
+    blocksDone.store (newest, std::memory_order_release);
+}
+
+void RbVoice::runBlock (double ratio, double scale) noexcept
 {
     for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
         for (int i = 0; i < blockSize; ++i)
             blockIn[ch][static_cast<size_t> (i)] = inRing[ch][static_cast<size_t> ((inRead + i) & ringMask)];
     inRead += blockSize;
 
-    slewPitch();
+    if (ratio != shifterRatio)
+    {
+        shifter->setPitchScale (ratio);
+        shifterRatio = ratio;
+    }
+    if (scale != shifterFormantScale)
+    {
+        shifter->setFormantScale (scale);
+        shifterFormantScale = scale;
+    }
 
     logger->got = -1;
     shifter->shift (blockInPointers.data(), blockOutPointers.data());
@@ -357,19 +491,7 @@ void RbVoice::runBlock() noexcept
     }
 
     outWrite += blockSize;
-}
-
-void RbVoice::slewPitch() noexcept
-{
-    if (targetRatio == appliedRatio)
-        return;
-
-    const auto semitones = 12.0 * std::log2 (targetRatio / appliedRatio);
-    const auto step = std::clamp (semitones, -largestSlewSemitones, largestSlewSemitones);
-
-    appliedRatio = std::abs (step - semitones) < 1e-9 ? quantizeRatio (targetRatio)
-                                                      : quantizeRatio (appliedRatio * std::exp2 (step / 12.0));
-    shifter->setPitchScale (appliedRatio);
+    outWritten.store (outWrite, std::memory_order_release);
 }
 
 void RbVoice::repairPendingGap() noexcept
@@ -377,7 +499,7 @@ void RbVoice::repairPendingGap() noexcept
     if (gapLength <= 0)
         return;
 
-    if (outRead <= gapStart)
+    if (outReadShared.load (std::memory_order_relaxed) <= gapStart)
     {
         for (size_t ch = 0; ch < static_cast<size_t> (channels); ++ch)
         {
@@ -391,19 +513,6 @@ void RbVoice::repairPendingGap() noexcept
     }
 
     gapLength = 0;
-}
-
-void RbVoice::rebase() noexcept
-{
-    if (inRead <= rebaseThreshold)
-        return;
-
-    const auto offset = inRead & ~ringMask;
-    inRead -= offset;
-    inWrite -= offset;
-    outRead -= offset;
-    outWrite -= offset;
-    gapStart -= offset;
 }
 
 } // namespace wrtx

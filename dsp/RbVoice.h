@@ -1,9 +1,13 @@
 #pragma once
 
 #include "dsp/BlockShifter.h"
+#include "dsp/BlockWorker.h"
+#include "dsp/CallPace.h"
 #include "dsp/QuietLogger.h"
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,10 +20,21 @@ namespace wrtx
     blocks the shifter now and then delivers, and keeps the library quiet.
 
     Between calls the owner sets the ratio and the formant scale, and may align the output to a
-    longer delay than the measured one (applied by the next reset). */
+    longer delay than the measured one (applied by the next reset).
+
+    The shifter's blocks are the costly part, one in every blockSize samples. Playing in real time,
+    they can run on a worker thread of the voice's own instead of in the call that completes them:
+    the shifter's headroom (part of its delay that the voice keeps in its output ring instead) is the
+    time the worker has, so the stream and its delay are the same either way. Output the worker has
+    not delivered in time is silence, counted as a missed hand-over; the stream stays aligned. */
 class RbVoice
 {
 public:
+    RbVoice();
+    ~RbVoice();
+    RbVoice (const RbVoice&) = delete;
+    RbVoice& operator= (const RbVoice&) = delete;
+
     /** Off the audio thread: builds the shifter and buffers, warms up, finds the delay, resets. */
     void prepare (double sampleRate, int channels, bool live);
 
@@ -35,6 +50,27 @@ public:
 
     /** n samples of each channel in, n out. Audio thread: no allocation, no lock. */
     void process (const float* const* in, float* const* out, int n, bool active) noexcept;
+
+    /** Off the audio thread: starts the voice's worker thread ("wraithtone voice"), or stops it. */
+    void useWorker (bool wanted);
+
+    /** Audio thread, before process: whether the blocks may go to the worker (a host playing in
+        real time) or run within the call (offline, so that a render never depends on timing; also
+        while the calls run well ahead of the clock). A switch to the call waits for what the worker
+        was given. */
+    void setHandOver (bool allowed) noexcept { handOverAllowed = allowed; }
+
+    /** The clock (seconds) that tells how far the calls run ahead of real time; a steady clock
+        unless a test paces the calls by a clock of its own. */
+    using Clock = double (*)() noexcept;
+    void setPaceClock (Clock clock) noexcept { paceClock = clock; }
+    static double steadySeconds() noexcept;
+
+    /** Calls in which output the worker had not delivered was played as silence. */
+    long missedHandOvers() const noexcept { return missed.load (std::memory_order_relaxed); }
+
+    /** The worker's CPU time so far (0 without one). */
+    double workerCpuSeconds() const noexcept { return worker != nullptr ? worker->cpuSeconds() : 0.0; }
 
     /** Runs the shifter over its whole range of ratios so that nothing is first touched later. */
     void warmUp();
@@ -72,8 +108,12 @@ public:
         untouchedSinceReset = false;
     }
 
-    /** The formant scale, handed to the shifter at once. */
-    void setFormantScale (double scale) noexcept;
+    /** The formant scale, handed to the shifter with the next block. */
+    void setFormantScale (double scale) noexcept
+    {
+        untouchedSinceReset = false;
+        formantScale = scale;
+    }
 
     /** After the voice stopped being heard (LIVE), runs silence through it for n samples while its
         last block and delay drain, so that it comes back clean; then does nothing. */
@@ -89,7 +129,7 @@ public:
         untouchedSinceReset = false;
     }
 
-    /** The ratio the shifter is running at now (the slewed one). */
+    /** The ratio the latest block was given (the slewed one). */
     double currentRatio() const noexcept { return appliedRatio; }
 
     /** The shifter's block length. */
@@ -99,6 +139,17 @@ public:
     static int ringSizeFor (int blockSize) noexcept;
 
 private:
+    // What a block is run with, set when its last input sample arrives.
+    struct BlockOrder
+    {
+        std::atomic<double> ratio { 1.0 }, formantScale { 1.0 };
+    };
+
+    // Blocks the worker may be behind before it gives up on them and starts the shifter afresh
+    // (well inside the rings, which it would otherwise overrun).
+    static constexpr int mostBlocksBehind = 8;
+    static constexpr int orderSlots = 2 * mostBlocksBehind;
+
     std::unique_ptr<BlockShifter> shifter;
     std::shared_ptr<QuietLogger> logger;
 
@@ -119,18 +170,34 @@ private:
     // A reset primes the shifter with blocks of silence; a second one in a row would only repeat it.
     bool untouchedSinceReset = false;
 
-    void runBlock() noexcept;
-    void slewPitch() noexcept;
+    void orderBlock() noexcept;
+    void runOrderedBlocks() noexcept;
+    void runBlock (double ratio, double scale) noexcept;
+    void catchUp (std::int64_t ordered) noexcept;
     void repairPendingGap() noexcept;
-    void rebase() noexcept;
+    void waitForWorker() const noexcept;
+    void startShifterAt (double ratio, double scale) noexcept;
 
     std::array<std::vector<float>, 2> inRing, outRing, blockIn, blockOut;
     std::array<const float*, 2> blockInPointers {};
     std::array<float*, 2> blockOutPointers {};
     int ringMask = 0;
     bool restAllowed = false;
-    int inRead = 0, inWrite = 0, outRead = 0, outWrite = 0;
-    int gapStart = 0, gapLength = 0;
+
+    // The audio side's positions (samples in, out, and ordered into blocks) ...
+    std::int64_t inWrite = 0, outRead = 0, orderedUpTo = 0;
+    // ... the block side's (which the worker owns while there is one) ...
+    std::int64_t inRead = 0, outWrite = 0, gapStart = 0;
+    int gapLength = 0;
+    double shifterRatio = 1.0, shifterFormantScale = 1.0;
+    // ... and what each tells the other.
+    std::array<BlockOrder, orderSlots> orders;
+    CallPace pace;
+    Clock paceClock = &steadySeconds;
+    std::atomic<std::int64_t> blocksOrdered { 0 }, blocksDone { 0 }, outWritten { 0 }, outReadShared { 0 };
+    std::atomic<long> missed { 0 };
+    bool handOverAllowed = false;
+    std::unique_ptr<BlockWorker> worker;  // last: stopped before anything it uses goes
 };
 
 } // namespace wrtx

@@ -43,6 +43,8 @@ void PitchVoice::prepare (const StageSetup& setup)
         voice.reset();
     else
         voice.prepare (sampleRate, 1, false);
+    voice.useWorker (! setup.offline);
+    voice.setHandOver (! setup.offline);
     liveL.assign (static_cast<size_t> (maxBlock), 0.0f);
     liveR.assign (static_cast<size_t> (maxBlock), 0.0f);
 

@@ -48,6 +48,14 @@ public:
         first block after a reset lands on them at once. */
     void setTargets (const BlockTargets& targets, bool snap) noexcept;
 
+    /** Offline, the Rubber Band voice's blocks run within the call; playing in real time, on its
+        worker (which prepare starts unless the engine is prepared offline). */
+    void setOffline (bool offline) noexcept { voice.setHandOver (! offline); }
+
+    /** Calls in which the worker had not delivered the voice in time (it was silence). */
+    long missedHandOvers() const noexcept { return voice.missedHandOvers(); }
+    double workerCpuSeconds() const noexcept { return voice.workerCpuSeconds(); }
+
     /** The live shifter: armed (starts warming) when LIVE is asked for, disarmed when LIVE ends. */
     void arm() noexcept;
     void disarm() noexcept { armed = false; }

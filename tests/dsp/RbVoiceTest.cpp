@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using wrtx::RbVoice;
@@ -81,12 +84,9 @@ namespace
     protected:
         static RbVoice& voice()
         {
-            static RbVoice prepared = []
-            {
-                RbVoice v;
-                v.prepare (48000.0, 1, false);
-                return v;
-            }();
+            static RbVoice prepared;
+            static const auto once = [] { prepared.prepare (48000.0, 1, false); return true; }();
+            (void) once;
             return prepared;
         }
 
@@ -343,4 +343,129 @@ TEST (RbVoice, ThroughALongSilenceTheShifterRestsAndTheVoiceReturnsAsItWould)
         }
     }
     EXPECT_LE (std::abs (bestLag), 16);
+}
+
+namespace
+{
+    // Passes its input straight through after the delay it leaves to its owner; held, it keeps the
+    // worker inside a block, as a machine too busy to run it would.
+    class HeldShifter final : public wrtx::BlockShifter
+    {
+    public:
+        size_t getBlockSize() const override { return 512; }
+        size_t headroom() const override { return 1536; }
+        void setPitchScale (double) override {}
+        void setFormantScale (double) override {}
+        void reset() override { ++resets; }
+
+        void shift (const float* const* input, float* const* output) override
+        {
+            while (held.load())
+                std::this_thread::yield();
+            std::copy (input[0], input[0] + 512, output[0]);
+        }
+
+        std::atomic<bool> held { false };
+        std::atomic<int> resets { 0 };
+    };
+
+    // Calls paced by this clock look like a host playing in real time, however fast the test runs.
+    std::atomic<double> fakeSeconds { 0.0 };
+    double fakeClock() noexcept { return fakeSeconds.load(); }
+} // namespace
+
+TEST (RbVoice, OnItsWorkerTheVoiceIsTheStreamOfTheCallingThread)
+{
+    // A host that runs faster than real time without saying so hands the worker its first blocks,
+    // then runs them itself: the stream is the one the calling thread makes, sample for sample,
+    // with the ratio and formants moving.
+    const auto input = noise (48000, 5);
+    auto streamFor = [&] (int callSize, bool onWorker)
+    {
+        RbVoice voice;
+        voice.prepare (48000.0, 1, false);
+        voice.useWorker (onWorker);
+        voice.setHandOver (onWorker);
+        std::vector<float> output (input.size());
+        for (size_t start = 0, call = 0; start < input.size(); start += static_cast<size_t> (callSize), ++call)
+        {
+            voice.setRatio (RbVoice::quantizeRatio (std::exp2 ((static_cast<int> (call / 40) % 5 - 2) * 3.0 / 12.0)));
+            voice.setFormantScale (call % 60 < 30 ? 1.0 : 1.3);
+            const auto count = std::min (static_cast<size_t> (callSize), input.size() - start);
+            const float* in[] { input.data() + start, input.data() + start };
+            float* out[] { output.data() + start, nullptr };
+            voice.process (in, out, static_cast<int> (count), true);
+        }
+        EXPECT_EQ (voice.missedHandOvers(), 0);
+        return output;
+    };
+
+    for (const auto callSize : { 37, 64, 2048 })
+    {
+        const auto reference = streamFor (callSize, false);
+        ASSERT_GT (*std::max_element (reference.begin(), reference.end()), 0.01f);
+        EXPECT_EQ (streamFor (callSize, true), reference) << "call size " << callSize;
+    }
+}
+
+TEST (RbVoice, AWorkerTooBusyToKeepUpLeavesSilenceAndTheVoiceComesBackOnTime)
+{
+    RbVoice voice;
+    auto fake = std::make_unique<HeldShifter>();
+    auto& shifter = *fake;
+    voice.setShifter (std::move (fake), std::make_shared<wrtx::QuietLogger>());
+    voice.reset();
+    voice.setPaceClock (&fakeClock);
+    voice.useWorker (true);
+    voice.setHandOver (true);
+
+    constexpr int call = 64, delay = 512 + 8 + 1536;
+    constexpr size_t heldFrom = 16384, heldTo = heldFrom + 20 * 512;
+    std::vector<float> ramp (48000 * 2), out (ramp.size(), -1.0f);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = 0.001f + static_cast<float> (i) / static_cast<float> (ramp.size());
+
+    // With the clock standing still the calls outrun it and run the blocks themselves; while the
+    // worker is held they keep the pace of real time, as a host's audio thread would, and hand the
+    // blocks over without waiting.
+    fakeSeconds = 0.0;
+    auto run = [&] (size_t from, size_t to, bool inRealTime)
+    {
+        for (auto start = from; start < to; start += call)
+        {
+            const float* in[] { ramp.data() + start, ramp.data() + start };
+            float* outs[] { out.data() + start, nullptr };
+            voice.process (in, outs, call, true);
+            if (inRealTime)
+                fakeSeconds.store (fakeSeconds.load() + call / 48000.0);
+        }
+    };
+
+    run (0, heldFrom, false);
+    EXPECT_EQ (voice.missedHandOvers(), 0);
+
+    shifter.held = true;
+    fakeSeconds.store (static_cast<double> (heldFrom) / 48000.0);  // the clock catches up with the calls
+    run (heldFrom, heldTo, true);
+    shifter.held = false;
+    run (heldTo, ramp.size(), false);
+
+    EXPECT_GT (voice.missedHandOvers(), 0);
+    EXPECT_GE (shifter.resets.load(), 1);  // it started afresh rather than play the past
+
+    // Silence where the worker was held, about twenty blocks; everywhere else the voice, on time.
+    size_t silent = 0;
+    std::vector<size_t> misplaced;
+    for (size_t i = delay; i < out.size(); ++i)
+    {
+        if (out[i] == 0.0f)
+            ++silent;
+        else if (out[i] != ramp[i - delay])
+            misplaced.push_back (i);
+    }
+    EXPECT_TRUE (misplaced.empty()) << misplaced.size() << " samples out of place, the first at " << misplaced.front();
+    EXPECT_GE (silent, 16u * 512u);
+    EXPECT_LE (silent, 24u * 512u);
+    for (size_t i = out.size() - 8192; i < out.size(); ++i)
+        ASSERT_EQ (out[i], ramp[i - delay]) << "sample " << i;
 }
