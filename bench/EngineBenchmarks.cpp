@@ -9,6 +9,8 @@
 #include <memory>
 #include <cmath>
 
+// Engines and processors measure the CPU time of the whole process: the pitch voice's blocks run on
+// a worker thread of the engine's own.
 namespace
 {
     constexpr int hostBlock = 512;
@@ -129,10 +131,10 @@ namespace
     }
 } // namespace
 
-BENCHMARK (engineAtDefaults)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
-BENCHMARK (engineAtTheHeaviestSetting)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
-BENCHMARK (engineInLiveMode)->Arg (48000)->MinTime (2.0);
-BENCHMARK (engineOnSilence)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
+BENCHMARK (engineAtDefaults)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0)->MeasureProcessCPUTime();
+BENCHMARK (engineAtTheHeaviestSetting)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0)->MeasureProcessCPUTime();
+BENCHMARK (engineInLiveMode)->Arg (48000)->MinTime (2.0)->MeasureProcessCPUTime();
+BENCHMARK (engineOnSilence)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0)->MeasureProcessCPUTime();
 BENCHMARK (enginePrepareOnACacheMiss)->Unit (benchmark::kMillisecond)->Iterations (2)->UseManualTime();
 BENCHMARK (enginePrepareOnACacheHit)->Unit (benchmark::kMillisecond)->Iterations (5)->UseManualTime();
 BENCHMARK (enginePreparedAgainAtItsRate)->Unit (benchmark::kMillisecond)->Iterations (5);

@@ -35,4 +35,4 @@ namespace
     }
 } // namespace
 
-BENCHMARK (processorStereo)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
+BENCHMARK (processorStereo)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0)->MeasureProcessCPUTime();
