@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <pthread.h>
 #include <sched.h>
-#include <time.h>
 
 namespace wrtx
 {
@@ -70,15 +69,6 @@ void BlockWorker::run()
         followWakingThread();
         work();
     }
-}
-
-double BlockWorker::cpuSeconds() const noexcept
-{
-    clockid_t clock {};
-    timespec t {};
-    if (pthread_getcpuclockid (const_cast<std::thread&> (thread).native_handle(), &clock) != 0 || clock_gettime (clock, &t) != 0)
-        return 0.0;
-    return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
 }
 
 } // namespace wrtx

@@ -28,9 +28,6 @@ public:
     /** Audio thread: asks for the work to run. Never blocks or allocates. */
     void wake() noexcept;
 
-    /** The worker's CPU time so far, in seconds. */
-    double cpuSeconds() const noexcept;
-
 private:
     void run();
     void noteWakingThread() noexcept;

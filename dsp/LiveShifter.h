@@ -56,8 +56,9 @@ public:
 
     static constexpr size_t blockSize = 512;
 
-    /** Samples of silence the output queue is primed with; steady running never takes it below
-        about 1000 samples at any rate and ratio. */
+    /** Samples of silence the output queue is primed with. Steady running takes the queue at most
+        about 600 samples below where it started (measured from 44.1 to 192 kHz over the range of
+        ratios, steady and sweeping). */
     static constexpr size_t cushion = 6 * blockSize;
 
     /** The part of the cushion handed to the owner (see BlockShifter::headroom): the queue keeps

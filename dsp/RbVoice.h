@@ -69,9 +69,6 @@ public:
     /** Calls in which output the worker had not delivered was played as silence. */
     long missedHandOvers() const noexcept { return missed.load (std::memory_order_relaxed); }
 
-    /** The worker's CPU time so far (0 without one). */
-    double workerCpuSeconds() const noexcept { return worker != nullptr ? worker->cpuSeconds() : 0.0; }
-
     /** Runs the shifter over its whole range of ratios so that nothing is first touched later. */
     void warmUp();
 

@@ -62,9 +62,6 @@ public:
         silence there (a machine too busy to give it its time). */
     long missedHandOvers() const noexcept { return pitch.missedHandOvers(); }
 
-    /** CPU time the pitch voice's worker thread has used, in seconds. */
-    double workerCpuSeconds() const noexcept { return pitch.workerCpuSeconds(); }
-
     /** What the engine was prepared for: the rate, chunk size, channels and latencies it runs at. */
     const wrtx::StageSetup& preparedFor() const noexcept { return setup; }
 

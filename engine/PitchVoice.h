@@ -54,7 +54,6 @@ public:
 
     /** Calls in which the worker had not delivered the voice in time (it was silence). */
     long missedHandOvers() const noexcept { return voice.missedHandOvers(); }
-    double workerCpuSeconds() const noexcept { return voice.workerCpuSeconds(); }
 
     /** The live shifter: armed (starts warming) when LIVE is asked for, disarmed when LIVE ends. */
     void arm() noexcept;
