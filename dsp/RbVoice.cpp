@@ -7,7 +7,6 @@
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <thread>
 #include <tuple>
 
 namespace wrtx
@@ -178,8 +177,12 @@ void RbVoice::waitForWorker() const noexcept
 {
     if (worker == nullptr)
         return;
-    while (blocksDone.load (std::memory_order_acquire) < blocksOrdered.load (std::memory_order_relaxed))
-        std::this_thread::yield();
+
+    // Asleep, not spinning: a waiting thread of a higher real-time priority than the worker's
+    // would otherwise keep it from the core it needs, for ever.
+    for (auto done = blocksDone.load (std::memory_order_acquire); done < blocksOrdered.load (std::memory_order_relaxed);
+         done = blocksDone.load (std::memory_order_acquire))
+        blocksDone.wait (done, std::memory_order_acquire);
 }
 
 void RbVoice::setShifter (std::unique_ptr<BlockShifter> replacement, std::shared_ptr<QuietLogger> replacementLogger)
@@ -430,6 +433,7 @@ void RbVoice::runOrderedBlocks() noexcept
         const auto& slot = orders[static_cast<size_t> (done % orderSlots)];
         runBlock (slot.ratio.load (std::memory_order_relaxed), slot.formantScale.load (std::memory_order_relaxed));
         blocksDone.store (done + 1, std::memory_order_release);
+        blocksDone.notify_all();
     }
 }
 
@@ -452,6 +456,7 @@ void RbVoice::catchUp (std::int64_t ordered) noexcept
     startShifterAt (slot.ratio.load (std::memory_order_relaxed), slot.formantScale.load (std::memory_order_relaxed));
     outWritten.store (outWrite, std::memory_order_release);
     blocksDone.store (newest, std::memory_order_release);
+    blocksDone.notify_all();
 }
 
 void RbVoice::runBlock (double ratio, double scale) noexcept
