@@ -52,7 +52,7 @@ PartitionedResponse::PartitionedResponse (const juce::AudioBuffer<float>& respon
     normalise (h);
 
     samples = h.getNumSamples();
-    numSmall = (std::min (samples, layout.largeBlock) + layout.smallBlock - 1) / layout.smallBlock;
+    numSmall = (std::min (samples, layout.smallSpan()) + layout.smallBlock - 1) / layout.smallBlock;
     numLarge = layout.largePartitionsFor (samples);
 
     smallSpectra.assign (2, std::vector<Spectrum> (static_cast<size_t> (numSmall)));
@@ -61,7 +61,7 @@ PartitionedResponse::PartitionedResponse (const juce::AudioBuffer<float>& respon
     for (int p = 0; p < numSmall; ++p)
         transform (h, p * layout.smallBlock, layout.smallBlock, smallFft, smallSpectra, p);
     for (int p = 0; p < numLarge; ++p)
-        transform (h, layout.largeBlock + p * layout.largeBlock, layout.largeBlock, largeFft, largeSpectra, p);
+        transform (h, layout.smallSpan() + p * layout.largeBlock, layout.largeBlock, largeFft, largeSpectra, p);
 }
 
 std::shared_ptr<const PartitionedResponse> PartitionedResponse::make (const juce::AudioBuffer<float>& response, double sampleRate)

@@ -11,7 +11,7 @@ namespace wrtx
 {
 
 /** A stereo impulse response cut into the partitions of a two-level convolution and transformed,
-    ready for the audio thread: the first `largeBlock` samples in partitions of `smallBlock`, the
+    ready for the audio thread: the first two `largeBlock`s in partitions of `smallBlock`, the
     rest in partitions of `largeBlock`. Partitions that are all zero (the swell's silent lead) keep
     no spectrum and cost nothing to convolve.
 
@@ -28,10 +28,13 @@ public:
         /** The large partition for a rate: about 1/12 s, a power of two from 1024 on. */
         static Layout forRate (double sampleRate) noexcept;
 
-        int smallPartitions() const noexcept { return largeBlock / smallBlock; }
+        /** The small level covers two large blocks, so that the large level's work for a block
+            can be spread over the block before it. */
+        int smallSpan() const noexcept { return 2 * largeBlock; }
+        int smallPartitions() const noexcept { return smallSpan() / smallBlock; }
         int largePartitionsFor (int length) const noexcept
         {
-            return length > largeBlock ? (length - largeBlock + largeBlock - 1) / largeBlock : 0;
+            return length > smallSpan() ? (length - smallSpan() + largeBlock - 1) / largeBlock : 0;
         }
     };
 

@@ -61,8 +61,9 @@ void SwellConvolver::prepare (double sampleRate, const Layout& layout, int longe
 
     smallFrame.assign (static_cast<size_t> (2 * small), 0.0f);
     largeFrame.assign (static_cast<size_t> (2 * large), 0.0f);
+    pendingFrame.assign (static_cast<size_t> (2 * large), 0.0f);
     smallHistory.allocate (small + 1, shape.smallPartitions());
-    largeHistory.allocate (large + 1, shape.largePartitionsFor (longest));
+    largeHistory.allocate (large + 1, shape.largePartitionsFor (longest) + 1);  // and the frame of the block playing
 
     partRe.assign (static_cast<size_t> (small + 1), 0.0f);
     partIm.assign (static_cast<size_t> (small + 1), 0.0f);
@@ -79,6 +80,9 @@ void SwellConvolver::prepare (double sampleRate, const Layout& layout, int longe
             slot.baseIm[static_cast<size_t> (ch)].assign (static_cast<size_t> (small + 1), 0.0f);
             slot.smallOut[static_cast<size_t> (ch)].assign (static_cast<size_t> (small), 0.0f);
             slot.largeOut[static_cast<size_t> (ch)].assign (static_cast<size_t> (large), 0.0f);
+            slot.nextRe[static_cast<size_t> (ch)].assign (static_cast<size_t> (large + 1), 0.0f);
+            slot.nextIm[static_cast<size_t> (ch)].assign (static_cast<size_t> (large + 1), 0.0f);
+            slot.nextOut[static_cast<size_t> (ch)].assign (static_cast<size_t> (large), 0.0f);
         }
     }
     for (size_t i = 0; i < 2; ++i)
@@ -95,12 +99,15 @@ void SwellConvolver::reset() noexcept
 {
     std::fill (smallFrame.begin(), smallFrame.end(), 0.0f);
     std::fill (largeFrame.begin(), largeFrame.end(), 0.0f);
+    std::fill (pendingFrame.begin(), pendingFrame.end(), 0.0f);
+    framePending = false;
     smallPos = largePos = 0;
     smallHistory.clear();
     largeHistory.clear();
     fadeLeft = 0;  // the response fading out waits for takeFadedOut()
 
     for (auto& slot : slots)
+    {
         for (size_t ch = 0; ch < 2; ++ch)
         {
             std::fill (slot.baseRe[ch].begin(), slot.baseRe[ch].end(), 0.0f);
@@ -108,6 +115,8 @@ void SwellConvolver::reset() noexcept
             std::fill (slot.smallOut[ch].begin(), slot.smallOut[ch].end(), 0.0f);
             std::fill (slot.largeOut[ch].begin(), slot.largeOut[ch].end(), 0.0f);
         }
+        clearNextLarge (slot);
+    }
 }
 
 std::shared_ptr<const PartitionedResponse> SwellConvolver::install (std::shared_ptr<const PartitionedResponse> response, bool fade) noexcept
@@ -141,8 +150,76 @@ void SwellConvolver::catchUp (Slot& slot) noexcept
     // been in place all along.
     const auto* r = slot.response.get();
     slot.smallOnEveryCall = r != nullptr && r->smallPartitions() > 0 && r->small (0, 0) != nullptr;
+    pushPendingFrame();  // the block playing is heard from the frames up to the one before it
     smallBlockStarts (slot);
     largeBlockStarts (slot);
+    clearNextLarge (slot);  // worked out again, for this response, over the rest of the block
+}
+
+int SwellConvolver::largePartitionsUsed (const Slot& slot) const noexcept
+{
+    const auto* r = slot.response.get();
+    return r != nullptr ? std::max (0, std::min (r->largePartitions(), largeHistory.depth - 1)) : 0;
+}
+
+void SwellConvolver::pushPendingFrame() noexcept
+{
+    if (! framePending)
+        return;
+    largeFft->forward (pendingFrame.data(), accRe.data(), accIm.data());
+    largeHistory.push (accRe.data(), accIm.data());
+    framePending = false;
+}
+
+void SwellConvolver::clearNextLarge (Slot& slot) noexcept
+{
+    for (size_t ch = 0; ch < 2; ++ch)
+    {
+        if (slot.nextRe[ch].empty())
+            continue;
+        std::fill (slot.nextRe[ch].begin(), slot.nextRe[ch].end(), 0.0f);
+        std::fill (slot.nextIm[ch].begin(), slot.nextIm[ch].end(), 0.0f);
+        slot.nextAny[ch] = false;
+    }
+    slot.nextDone = 0;
+}
+
+void SwellConvolver::workOnNextLarge (Slot& slot, int upTo) noexcept
+{
+    // Partition p of the next block meets the frame p old now: the next block plays frames up to
+    // the one completed last.
+    const auto* r = slot.response.get();
+    const auto used = largePartitionsUsed (slot);
+    const auto bins = shape.largeBlock + 1;
+    if (upTo > slot.nextDone)
+        pushPendingFrame();
+
+    for (upTo = std::min (upTo, largeUnits (slot)); slot.nextDone < upTo; ++slot.nextDone)
+    {
+        const auto unit = slot.nextDone;
+        if (unit < 2 * used)
+        {
+            const auto ch = static_cast<size_t> (unit / used);
+            const auto p = unit % used;
+            if (const auto* h = r->large (static_cast<int> (ch), p))
+            {
+                multiplyAdd (largeHistory.reAt (p), largeHistory.imAt (p), h->re.data(), h->im.data(), slot.nextRe[ch].data(),
+                             slot.nextIm[ch].data(), bins);
+                slot.nextAny[ch] = true;
+            }
+            continue;
+        }
+
+        const auto ch = static_cast<size_t> (unit - 2 * used);
+        auto& out = slot.nextOut[ch];
+        if (! slot.nextAny[ch])
+        {
+            std::fill (out.begin(), out.end(), 0.0f);
+            continue;
+        }
+        largeFft->inverse (slot.nextRe[ch].data(), slot.nextIm[ch].data(), audio.data());
+        std::copy_n (audio.data() + shape.largeBlock, shape.largeBlock, out.begin());
+    }
 }
 
 void SwellConvolver::smallBlockStarts (Slot& slot) noexcept
@@ -186,11 +263,12 @@ void SwellConvolver::largeBlockStarts (Slot& slot) noexcept
         std::fill (accRe.begin(), accRe.end(), 0.0f);
         std::fill (accIm.begin(), accIm.end(), 0.0f);
 
+        // The block playing meets the frames before the one completed last.
         auto any = false;
-        for (int p = 0; r != nullptr && p < std::min (r->largePartitions(), largeHistory.depth); ++p)
+        for (int p = 0; r != nullptr && p < std::min (r->largePartitions(), largeHistory.depth - 1); ++p)
             if (const auto* h = r->large (ch, p))
             {
-                multiplyAdd (largeHistory.reAt (p), largeHistory.imAt (p), h->re.data(), h->im.data(), accRe.data(), accIm.data(), bins);
+                multiplyAdd (largeHistory.reAt (p + 1), largeHistory.imAt (p + 1), h->re.data(), h->im.data(), accRe.data(), accIm.data(), bins);
                 any = true;
             }
 
@@ -223,16 +301,24 @@ void SwellConvolver::completeSmallBlock (bool transformed) noexcept
 
 void SwellConvolver::completeLargeBlock() noexcept
 {
-    largeFft->forward (largeFrame.data(), accRe.data(), accIm.data());
-    largeHistory.push (accRe.data(), accIm.data());
+    // What the spread left undone (a block cut short by a new response, say) is done now.
+    for (auto& slot : slots)
+    {
+        if (slot.response == nullptr)
+            continue;
+        workOnNextLarge (slot, largeUnits (slot));
+        std::swap (slot.largeOut, slot.nextOut);
+        clearNextLarge (slot);
+    }
+    pushPendingFrame();
+
+    // The frame just completed is transformed in the next block, beside the products it serves.
+    std::copy (largeFrame.begin(), largeFrame.end(), pendingFrame.begin());
+    framePending = true;
 
     const auto large = static_cast<size_t> (shape.largeBlock);
     std::copy_n (largeFrame.begin() + static_cast<std::ptrdiff_t> (large), large, largeFrame.begin());
     largePos = 0;
-
-    for (auto& slot : slots)
-        if (slot.response != nullptr)
-            largeBlockStarts (slot);
 }
 
 void SwellConvolver::slotOutput (Slot& slot, int count, float* left, float* right) noexcept
@@ -308,6 +394,12 @@ void SwellConvolver::process (const float* voice, float* left, float* right, int
 
         smallPos += m;
         largePos += m;
+
+        // The next large block's share of work for the samples that have passed.
+        for (auto& slot : slots)
+            if (slot.response != nullptr)
+                workOnNextLarge (slot, static_cast<int> (static_cast<long> (largeUnits (slot)) * largePos / shape.largeBlock));
+
         if (smallPos == small)
             completeSmallBlock (partial);
         if (largePos == shape.largeBlock)

@@ -11,10 +11,11 @@ namespace wrtx
 {
 
 /** Convolves one voice with a stereo response, without latency, in two levels of uniform
-    partitions: the response's first large block in small partitions transformed on every call
-    (only when that part of the response is not silent), the rest in large partitions transformed
-    once per large block. The large level's latency is hidden by starting it one large block into
-    the response, so its result is ready before it is heard.
+    partitions: the response's first two large blocks in small partitions transformed on every
+    call (only when that part of the response is not silent), the rest in large partitions. The
+    large level starts two large blocks into the response, so that each of its blocks can be
+    worked out a share at a time while the block before it plays (the voice's transform, then the
+    products, then the inverse transforms): no call carries a whole large block's work.
 
     The input's history is transformed once for both channels and shared by the responses, so a
     new response picks up the voice that came before it. In real time the old response fades out
@@ -71,12 +72,22 @@ private:
         bool smallOnEveryCall = false;                   // its first small partition is not silent
         std::array<std::vector<float>, 2> baseRe, baseIm;  // the small level's older partitions
         std::array<std::vector<float>, 2> smallOut;      // ... as audio, when the first is silent
-        std::array<std::vector<float>, 2> largeOut;      // the large level's next block
+        std::array<std::vector<float>, 2> largeOut;      // the large level's block playing
+
+        // The large level's next block, worked out while this one plays.
+        std::array<std::vector<float>, 2> nextRe, nextIm, nextOut;
+        std::array<bool, 2> nextAny {};
+        int nextDone = 0;  // units done: the products of each channel, then its inverse transform
     };
 
     void catchUp (Slot& slot) noexcept;
     void smallBlockStarts (Slot& slot) noexcept;
     void largeBlockStarts (Slot& slot) noexcept;
+    int largePartitionsUsed (const Slot& slot) const noexcept;
+    int largeUnits (const Slot& slot) const noexcept { return 2 * largePartitionsUsed (slot) + 2; }
+    void pushPendingFrame() noexcept;
+    void workOnNextLarge (Slot& slot, int upTo) noexcept;
+    void clearNextLarge (Slot& slot) noexcept;
     void completeSmallBlock (bool transformed) noexcept;
     void completeLargeBlock() noexcept;
     void slotOutput (Slot& slot, int count, float* left, float* right) noexcept;
@@ -85,6 +96,8 @@ private:
     int fadeLength = 2400;
     std::unique_ptr<RealFft> smallFft, largeFft;
     std::vector<float> smallFrame, largeFrame;  // the previous block and the one filling
+    std::vector<float> pendingFrame;            // the large frame completed last, not yet transformed
+    bool framePending = false;
     int smallPos = 0, largePos = 0;
     History smallHistory, largeHistory;
     std::vector<float> partRe, partIm;   // the small frame under way, transformed
