@@ -43,7 +43,9 @@ void PitchVoice::prepare (const StageSetup& setup)
         voice.reset();
     else
         voice.prepare (sampleRate, 1, false);
-    voice.useWorker (! setup.offline);
+    // The worker only pays where a host block is shorter than the stretcher's: with blocks of its
+    // length or more, every call carries its share already, and handing it over costs more in all.
+    voice.useWorker (! setup.offline && maxBlock < voice.blockLength());
     voice.setHandOver (! setup.offline);
     liveL.assign (static_cast<size_t> (maxBlock), 0.0f);
     liveR.assign (static_cast<size_t> (maxBlock), 0.0f);

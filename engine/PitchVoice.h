@@ -49,7 +49,8 @@ public:
     void setTargets (const BlockTargets& targets, bool snap) noexcept;
 
     /** Offline, the Rubber Band voice's blocks run within the call; playing in real time, on its
-        worker (which prepare starts unless the engine is prepared offline). */
+        worker, which prepare starts for a host whose blocks are shorter than the stretcher's
+        (and not offline). */
     void setOffline (bool offline) noexcept { voice.setHandOver (! offline); }
 
     /** Calls in which the worker had not delivered the voice in time (it was silence). */
