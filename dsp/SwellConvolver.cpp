@@ -115,7 +115,7 @@ void SwellConvolver::reset() noexcept
             std::fill (slot.smallOut[ch].begin(), slot.smallOut[ch].end(), 0.0f);
             std::fill (slot.largeOut[ch].begin(), slot.largeOut[ch].end(), 0.0f);
         }
-        clearNextLarge (slot);
+        clearNextLarge (slot, 0);
     }
 }
 
@@ -153,7 +153,7 @@ void SwellConvolver::catchUp (Slot& slot) noexcept
     pushPendingFrame();  // the block playing is heard from the frames up to the one before it
     smallBlockStarts (slot);
     largeBlockStarts (slot);
-    clearNextLarge (slot);  // worked out again, for this response, over the rest of the block
+    clearNextLarge (slot, largePos);  // worked out again, for this response, over the rest of the block
 }
 
 int SwellConvolver::largePartitionsUsed (const Slot& slot) const noexcept
@@ -171,8 +171,9 @@ void SwellConvolver::pushPendingFrame() noexcept
     framePending = false;
 }
 
-void SwellConvolver::clearNextLarge (Slot& slot) noexcept
+void SwellConvolver::clearNextLarge (Slot& slot, int from) noexcept
 {
+    slot.nextFrom = std::clamp (from, 0, shape.largeBlock - 1);
     for (size_t ch = 0; ch < 2; ++ch)
     {
         if (slot.nextRe[ch].empty())
@@ -182,6 +183,12 @@ void SwellConvolver::clearNextLarge (Slot& slot) noexcept
         slot.nextAny[ch] = false;
     }
     slot.nextDone = 0;
+}
+
+int SwellConvolver::largeUnitsDue (const Slot& slot) const noexcept
+{
+    const auto span = static_cast<long> (shape.largeBlock - slot.nextFrom);
+    return static_cast<int> (static_cast<long> (largeUnits (slot)) * std::max (0, largePos - slot.nextFrom) / span);
 }
 
 void SwellConvolver::workOnNextLarge (Slot& slot, int upTo) noexcept
@@ -308,7 +315,7 @@ void SwellConvolver::completeLargeBlock() noexcept
             continue;
         workOnNextLarge (slot, largeUnits (slot));
         std::swap (slot.largeOut, slot.nextOut);
-        clearNextLarge (slot);
+        clearNextLarge (slot, 0);
     }
     pushPendingFrame();
 
@@ -398,7 +405,7 @@ void SwellConvolver::process (const float* voice, float* left, float* right, int
         // The next large block's share of work for the samples that have passed.
         for (auto& slot : slots)
             if (slot.response != nullptr)
-                workOnNextLarge (slot, static_cast<int> (static_cast<long> (largeUnits (slot)) * largePos / shape.largeBlock));
+                workOnNextLarge (slot, largeUnitsDue (slot));
 
         if (smallPos == small)
             completeSmallBlock (partial);

@@ -78,6 +78,7 @@ private:
         std::array<std::vector<float>, 2> nextRe, nextIm, nextOut;
         std::array<bool, 2> nextAny {};
         int nextDone = 0;  // units done: the products of each channel, then its inverse transform
+        int nextFrom = 0;  // where in the block they began (a response put in place mid-block)
     };
 
     void catchUp (Slot& slot) noexcept;
@@ -87,7 +88,8 @@ private:
     int largeUnits (const Slot& slot) const noexcept { return 2 * largePartitionsUsed (slot) + 2; }
     void pushPendingFrame() noexcept;
     void workOnNextLarge (Slot& slot, int upTo) noexcept;
-    void clearNextLarge (Slot& slot) noexcept;
+    void clearNextLarge (Slot& slot, int from) noexcept;
+    int largeUnitsDue (const Slot& slot) const noexcept;
     void completeSmallBlock (bool transformed) noexcept;
     void completeLargeBlock() noexcept;
     void slotOutput (Slot& slot, int count, float* left, float* right) noexcept;
