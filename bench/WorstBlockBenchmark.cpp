@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -83,9 +85,21 @@ namespace
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     }
 
+    // WRTX_BENCH_FIFO=1 runs the calling thread as a real-time host's audio thread (SCHED_FIFO,
+    // priority 10; root only), which the plug-in's worker then follows one step below.
+    void actAsARealTimeHostIfAsked()
+    {
+        if (std::getenv ("WRTX_BENCH_FIFO") == nullptr)
+            return;
+        sched_param parameters {};
+        parameters.sched_priority = 10;
+        pthread_setschedparam (pthread_self(), SCHED_FIFO, &parameters);
+    }
+
     // Arguments: host block, settings (0 the defaults, 1 the heaviest), instances in the session.
     void processorWorstBlock (benchmark::State& state)
     {
+        actAsARealTimeHostIfAsked();
         const auto block = static_cast<int> (state.range (0));
         const auto instances = static_cast<int> (state.range (2));
         const auto period = block / rate;

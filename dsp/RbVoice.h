@@ -51,7 +51,7 @@ public:
     /** n samples of each channel in, n out. Audio thread: no allocation, no lock. */
     void process (const float* const* in, float* const* out, int n, bool active) noexcept;
 
-    /** Off the audio thread: starts the voice's worker thread ("wraithtone voice"), or stops it. */
+    /** Off the audio thread: starts the voice's worker thread ("wraithtone-vox"), or stops it. */
     void useWorker (bool wanted);
 
     /** Audio thread, before process: whether the blocks may go to the worker (a host playing in
