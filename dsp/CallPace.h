@@ -7,9 +7,10 @@ namespace wrtx
 
 /** How far the audio a host has asked for runs ahead of the wall clock. A host playing in real time
     stays within a period or two of it; one that renders as fast as it can without saying so (a
-    command-line host, a test, a host rendering ahead) leaves it behind. The lead is held above a
-    floor, so that a pause in the calls does not bank time, and leaks a little, so that the drift
-    between the audio clock and the computer's never adds up to a lead. */
+    command-line host, a test, a host rendering ahead) leaves it behind. The lead never goes below
+    nothing, so that a pause or a stall banks no time (the burst that makes up for a stall counts
+    as ahead at once), and leaks a little, so that the drift between the audio clock and the
+    computer's never adds up to a lead. */
 class CallPace
 {
 public:
@@ -38,7 +39,7 @@ public:
     void reset() noexcept { *this = {}; }
 
 private:
-    static constexpr double floorSeconds = -0.05;
+    static constexpr double floorSeconds = 0.0;
     static constexpr double leakPerSecond = 0.001;
 
     double lead = 0.0, lastCall = 0.0;

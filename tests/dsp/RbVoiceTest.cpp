@@ -345,6 +345,7 @@ TEST (RbVoice, ThroughALongSilenceTheShifterRestsAndTheVoiceReturnsAsItWould)
     EXPECT_LE (std::abs (bestLag), 16);
 }
 
+
 namespace
 {
     // Passes its input straight through after the delay it leaves to its owner; held, it keeps the
@@ -376,31 +377,33 @@ namespace
 
 TEST (RbVoice, OnItsWorkerTheVoiceIsTheStreamOfTheCallingThread)
 {
-    // A host that runs faster than real time without saying so hands the worker its first blocks,
-    // then runs them itself: the stream is the one the calling thread makes, sample for sample,
-    // with the ratio and formants moving.
+    // Calls paced as in real time hand their blocks to the worker; every other call runs its
+    // blocks itself, after waiting for what the worker was given. Whichever thread runs a block,
+    // the stream is the calling thread's, sample for sample, with the ratio and formants moving.
     const auto input = noise (48000, 5);
     auto streamFor = [&] (int callSize, bool onWorker)
     {
         RbVoice voice;
         voice.prepare (48000.0, 1, false);
+        voice.setPaceClock (&fakeClock);
         voice.useWorker (onWorker);
-        voice.setHandOver (onWorker);
         std::vector<float> output (input.size());
         for (size_t start = 0, call = 0; start < input.size(); start += static_cast<size_t> (callSize), ++call)
         {
+            voice.setHandOver (onWorker && call % 2 == 0);
             voice.setRatio (RbVoice::quantizeRatio (std::exp2 ((static_cast<int> (call / 40) % 5 - 2) * 3.0 / 12.0)));
             voice.setFormantScale (call % 60 < 30 ? 1.0 : 1.3);
             const auto count = std::min (static_cast<size_t> (callSize), input.size() - start);
             const float* in[] { input.data() + start, input.data() + start };
             float* out[] { output.data() + start, nullptr };
             voice.process (in, out, static_cast<int> (count), true);
+            fakeSeconds.store (fakeSeconds.load() + static_cast<double> (count) / 48000.0);
         }
         EXPECT_EQ (voice.missedHandOvers(), 0);
         return output;
     };
 
-    for (const auto callSize : { 37, 64, 2048 })
+    for (const auto callSize : { 37, 64, 256 })
     {
         const auto reference = streamFor (callSize, false);
         ASSERT_GT (*std::max_element (reference.begin(), reference.end()), 0.01f);
