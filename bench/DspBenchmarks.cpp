@@ -1,5 +1,6 @@
 #include "bench/AudioSeconds.h"
 #include "dsp/HallReverb.h"
+#include "dsp/HostRateVoice.h"
 #include "dsp/RbVoice.h"
 #include "dsp/SwellVerb.h"
 #include "engine/Voicing.h"
@@ -22,23 +23,23 @@ namespace
         return samples;
     }
 
-    // The yardstick for the engine: the pitch voice alone, mono, at the argument's rate.
+    // The yardstick for the engine: the pitch voice alone, mono, at the argument's rate (from 88.2 kHz
+    // up, at half or a quarter of it behind the runner, as the engine runs it).
     void pitchVoiceMono (benchmark::State& state)
     {
         const auto rate = static_cast<double> (state.range (0));
-        wrtx::RbVoice voice;
-        voice.prepare (rate, 1, false);
+        wrtx::HostRateVoice voice;
+        voice.prepare (rate);
         voice.setRatio (wrtx::RbVoice::quantizeRatio (std::exp2 (-2.0 / 12.0)));
 
         const auto input = noise (hostBlock);
-        std::vector<float> output (hostBlock);
-        const float* in[] { input.data(), input.data() };
-        float* out[] { output.data(), nullptr };
+        std::vector<float> samples (hostBlock);
 
         for (auto _ : state)
         {
-            voice.process (in, out, hostBlock, true);
-            benchmark::DoNotOptimize (output.data());
+            std::copy (input.begin(), input.end(), samples.begin());
+            voice.process (samples.data(), hostBlock);
+            benchmark::DoNotOptimize (samples.data());
         }
         wrtx::bench::reportCpuPerAudioSecond (state, hostBlock / rate);
     }
@@ -110,7 +111,7 @@ namespace
     }
 } // namespace
 
-BENCHMARK (pitchVoiceMono)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0);
+BENCHMARK (pitchVoiceMono)->Arg (44100)->Arg (48000)->Arg (88200)->Arg (96000)->Arg (176400)->Arg (192000)->MinTime (2.0);
 BENCHMARK (hallReverb)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (swellWithATwoSecondResponse);
 BENCHMARK (swellAtTheDefaultHaunt);

@@ -131,7 +131,7 @@ namespace
     }
 } // namespace
 
-BENCHMARK (engineAtDefaults)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0)->MeasureProcessCPUTime();
+BENCHMARK (engineAtDefaults)->Arg (44100)->Arg (48000)->Arg (88200)->Arg (96000)->Arg (176400)->Arg (192000)->MinTime (2.0)->MeasureProcessCPUTime();
 BENCHMARK (engineAtTheHeaviestSetting)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0)->MeasureProcessCPUTime();
 BENCHMARK (engineInLiveMode)->Arg (48000)->MinTime (2.0)->MeasureProcessCPUTime();
 BENCHMARK (engineOnSilence)->Arg (44100)->Arg (48000)->Arg (96000)->MinTime (2.0)->MeasureProcessCPUTime();

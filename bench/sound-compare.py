@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Compares two folders of renders made from the same voice with the same settings (before and after a
 change to how the sound is computed): the peak difference, the pitch track in every 10 ms frame that
-has a pitch in both, and the integrated loudness. Usage: sound-compare.py BEFORE_DIR AFTER_DIR"""
+has a pitch in both, the integrated loudness and the energy above 20 kHz (where the rate has any).
+Usage: sound-compare.py BEFORE_DIR AFTER_DIR"""
 import os, struct, sys
 import numpy as np
 
@@ -114,10 +115,19 @@ def pitch_track(x, rate):
     return steady
 
 
+def energy_above_20k(x, rate):
+    """The energy above 20 kHz in dB (of the sum of squared spectrum magnitudes), None below 44.1 kHz."""
+    if rate <= 40000:
+        return None
+    spectrum = np.fft.rfft(x.mean(axis=1))
+    freqs = np.fft.rfftfreq(len(x), 1.0 / rate)
+    return 10 * np.log10((np.abs(spectrum[freqs > 20000]) ** 2).sum() + 1e-30)
+
+
 def main():
     before, after = sys.argv[1], sys.argv[2]
-    worst_peak, worst_pitch, worst_lu = -999.0, 0.0, 0.0
-    print(f'{"render":18} {"peak diff dBFS":>14} {"pitch frames":>12} {"max |d| st":>10} {"LUFS before":>11} {"after":>7} {"d LU":>6}')
+    worst_peak, worst_pitch, worst_lu, worst_hf = -999.0, 0.0, 0.0, -999.0
+    print(f'{"render":24} {"peak diff dBFS":>14} {"pitch frames":>12} {"max |d| st":>10} {"LUFS before":>11} {"after":>7} {"d LU":>6} {">20k d dB":>9}')
     for name in sorted(f for f in os.listdir(before) if f.endswith('.wav')):
         a, rate = read_wav(os.path.join(before, name))
         b, _ = read_wav(os.path.join(after, name))
@@ -130,10 +140,15 @@ def main():
         both = (pa > 0) & (pb > 0)
         dst = np.abs(12 * np.log2(pb[both] / pa[both])) if both.any() else np.array([0.0])
         la, lb = loudness(a, rate), loudness(b, rate)
-        print(f'{name[:-4]:18} {peak_db:14.1f} {both.sum():12d} {dst.max():10.3f} {la:11.2f} {lb:7.2f} {lb - la:6.2f}')
+        ha, hb = energy_above_20k(a, rate), energy_above_20k(b, rate)
+        hf = f'{hb - ha:9.2f}' if ha is not None else f'{"-":>9}'
+        print(f'{name[:-4]:24} {peak_db:14.1f} {both.sum():12d} {dst.max():10.3f} {la:11.2f} {lb:7.2f} {lb - la:6.2f} {hf}')
         worst_peak, worst_pitch = max(worst_peak, peak_db), max(worst_pitch, dst.max())
         worst_lu = max(worst_lu, abs(lb - la))
-    print(f'worst: peak difference {worst_peak:.1f} dBFS, pitch {worst_pitch:.3f} semitone, loudness {worst_lu:.2f} LU')
+        if ha is not None:
+            worst_hf = max(worst_hf, hb - ha)
+    hf_text = f', energy above 20 kHz {worst_hf:+.2f} dB' if worst_hf > -999.0 else ''
+    print(f'worst: peak difference {worst_peak:.1f} dBFS, pitch {worst_pitch:.3f} semitone, loudness {worst_lu:.2f} LU{hf_text}')
 
 
 if __name__ == '__main__':

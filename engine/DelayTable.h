@@ -16,8 +16,8 @@ public:
     struct Entry
     {
         int rate;
-        int voiceDelay;                  // the voice's own delay at ratio 1 (RbVoice::measureDelay)
-        std::array<float, 16> shifts;    // ShiftDelays for -8..+7 semitones
+        int voiceDelay;                  // the Rubber Band voice's own delay at ratio 1 at the rate it runs at (RbVoice::measureDelay)
+        std::array<float, 16> shifts;    // ShiftDelays for -8..+7 semitones, in host samples
     };
 
     /** The built-in entry for a rate in whole hertz, or nullptr (none, or measured with another

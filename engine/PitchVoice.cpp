@@ -39,13 +39,13 @@ void PitchVoice::prepare (const StageSetup& setup)
     // A host preparing again at the same rate (a new block size, a restart) finds the voice built
     // and warmed already. The library's reset keeps traces of the audio it shifted, though, which
     // an offline render must not inherit from the one before it.
-    if (! newVoice && voice.isPreparedFor (sampleRate, 1, false))
+    if (! newVoice && voice.isPreparedFor (sampleRate))
         voice.reset();
     else
-        voice.prepare (sampleRate, 1, false);
+        voice.prepare (sampleRate);
     // The worker only pays where a host block is shorter than the stretcher's: with blocks of its
     // length or more, every call carries its share already, and handing it over costs more in all.
-    voice.useWorker (! setup.offline && maxBlock < voice.blockLength());
+    voice.useWorker (! setup.offline && voice.voiceSamplesFor (maxBlock) < voice.blockLength());
     voice.setHandOver (! setup.offline);
     liveL.assign (static_cast<size_t> (maxBlock), 0.0f);
     liveR.assign (static_cast<size_t> (maxBlock), 0.0f);
@@ -186,8 +186,7 @@ void PitchVoice::process (Chunk& chunk) noexcept
                 pieceTuned = true;
             }
 
-            float* io[] { voicePath + o, voicePath + o };
-            voice.process (io, io, k, true);
+            voice.process (voicePath + o, k);
 
             if (armed && livePitch != nullptr)
                 feedLiveShifter (voiceWithBreath, voicePath, o, k, pieceShift, false);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/LinearSmoother.h"
-#include "dsp/RbVoice.h"
+#include "dsp/HostRateVoice.h"
 #include "dsp/airwindows/Effect.h"
 #include "engine/BlockTargets.h"
 #include "engine/Chunk.h"
@@ -38,10 +38,10 @@ public:
     void prepare (const StageSetup& setup);
 
     /** The latency prepare will give, when the voice's delay is known for the rate already. */
-    static std::optional<int> latencyAfterPrepare (double sampleRate) { return RbVoice::knownDelay (sampleRate, 1, false); }
+    static std::optional<int> latencyAfterPrepare (double sampleRate) { return HostRateVoice::knownDelay (sampleRate); }
     void reset();
 
-    /** The Rubber Band voice's delay in samples. */
+    /** The Rubber Band voice's delay in samples (with the runner's, where it runs at a lower rate). */
     int latency() const noexcept { return voice.delay(); }
 
     /** The block's shift, wobble depth and formant move (BANSHEE's; 1 for the other types). The
@@ -74,7 +74,7 @@ private:
     LinearSmoother semitones, wobble, voiceActive;
 
     double sampleRate = 48000.0;
-    RbVoice voice;
+    HostRateVoice voice;
     double formantRatio = 1.0;
     double wobblePhase = 0.0;
     std::array<double, mostPieces> trace {};

@@ -1,6 +1,6 @@
 #include "engine/ShiftDelays.h"
 
-#include "dsp/RbVoice.h"
+#include "dsp/HostRateVoice.h"
 #include "engine/DelayTable.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -42,7 +42,7 @@ ShiftDelays ShiftDelays::measuredFor (double rate)
 
     if (const auto* built = DelayTable::find (rate))
     {
-        RbVoice::rememberDelay (rate, 1, false, built->voiceDelay);
+        RbVoice::rememberDelay (HostRateVoice::voiceRateFor (rate), 1, false, built->voiceDelay);
         std::vector<float> delays (built->shifts.begin(), built->shifts.end());
         shared.delays[key] = delays;
         return ShiftDelays (std::move (delays));
@@ -119,20 +119,15 @@ std::vector<float> ShiftDelays::measure (double rate)
 
     auto measure = [&] (int semitones)
     {
-        RbVoice probe;
-        probe.prepare (rate, 1, false);
+        HostRateVoice probe;
+        probe.prepare (rate);
         const auto ratio = RbVoice::ratioForSemitones (semitones);
         probe.setRatio (ratio);
         probe.setFormantScale (1.0);
 
-        std::vector<float> out (signal.size()), spare (signal.size());
+        auto out = signal;
         for (int start = 0; start < total; start += 128)
-        {
-            const auto count = std::min (128, total - start);
-            const float* in[] { signal.data() + start, signal.data() + start };
-            float* y[] { out.data() + start, spare.data() + start };
-            probe.process (in, y, count, true);
-        }
+            probe.process (out.data() + start, std::min (128, total - start));
 
         std::vector<double> energy (out.size() + 1, 0.0);
         for (size_t i = 0; i < out.size(); ++i)

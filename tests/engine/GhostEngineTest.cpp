@@ -202,10 +202,12 @@ TEST (GhostEngine, TheVoiceLeavesAtTheTotalLatencyEngagedAndBypassed)
     juce::AudioBuffer<float> burst (1, 4800);
     wrtx::testing::fillWithNoise (burst, 12);
 
-    for (const auto bypass : { false, true })
+    // At 96 kHz the voice runs at 48 behind the fixed-rate runner, whose round trip its delay includes.
+    for (const auto& [rate, bypass] : { std::pair { 48000.0, false }, { 48000.0, true }, { 96000.0, false } })
     {
         settings.bypass = bypass;
-        auto& engine = preparedEngine (48000.0, 512, 1, settings);
+        GhostEngine engine;
+        engine.prepare (rate, 512, 1, settings);
         const auto latency = engine.preparedFor().totalLatency;
         auto signal = silence (1, latency + 8000);
         signal.copyFrom (0, 100, burst, 0, 0, 4800);
@@ -224,7 +226,7 @@ TEST (GhostEngine, TheVoiceLeavesAtTheTotalLatencyEngagedAndBypassed)
                 bestLag = lag;
             }
         }
-        EXPECT_NEAR (bestLag, latency, bypass ? 0 : 2) << (bypass ? "bypassed" : "engaged");
+        EXPECT_NEAR (bestLag, latency, bypass ? 0 : 2) << (bypass ? "bypassed" : "engaged") << " at " << rate;
     }
 }
 
@@ -342,7 +344,9 @@ TEST (GhostEngine, AtTheCommonRatesTheBuildsMeasurementIsUsedAndEqualsAFreshOne)
 
     const auto* built = wrtx::DelayTable::find (88200.0);
     ASSERT_NE (built, nullptr);
-    EXPECT_EQ (wrtx::PitchVoice::latencyAfterPrepare (88200.0), built->voiceDelay);
+    // The voice runs at 44.1 kHz there: the table holds its own delay at that rate.
+    EXPECT_EQ (wrtx::RbVoice::knownDelay (44100.0, 1, false), built->voiceDelay);
+    EXPECT_GT (wrtx::PitchVoice::latencyAfterPrepare (88200.0), 2 * built->voiceDelay);
     const auto given = wrtx::ShiftDelays::measuredFor (88200.0).table();
     EXPECT_EQ (given, std::vector<float> (built->shifts.begin(), built->shifts.end()));
     EXPECT_EQ (wrtx::ShiftDelays::measure (88200.0), given);

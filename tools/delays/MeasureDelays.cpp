@@ -3,6 +3,7 @@
 //
 //     wraithtone-measure-delays OUT.cpp
 
+#include "dsp/HostRateVoice.h"
 #include "dsp/RbVoice.h"
 #include "tools/common/ToolInfo.h"
 #include "engine/DelayTable.h"
@@ -40,7 +41,7 @@ int main (int argc, char** argv)
     {
         const auto shifts = wrtx::ShiftDelays::measure (rate);
         wrtx::RbVoice voice;  // its delay was measured (and cached) by the probes above
-        voice.prepare (rate, 1, false);
+        voice.prepare (wrtx::HostRateVoice::voiceRateFor (rate), 1, false);
 
         text << "    { " << rate << ", " << voice.delay() << ", {";
         for (size_t i = 0; i < shifts.size(); ++i)
