@@ -1,4 +1,5 @@
 #include "dsp/HostRateVoice.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,6 @@ using wrtx::HostRateVoice;
 
 namespace
 {
-    std::vector<float> noise (size_t length, int seed)
-    {
-        juce::Random random (seed);
-        std::vector<float> x (length);
-        for (auto& sample : x)
-            sample = random.nextFloat() * 0.5f - 0.25f;
-        return x;
-    }
-
     std::vector<float> run (HostRateVoice& voice, std::vector<float> samples, int callSize)
     {
         for (size_t start = 0; start < samples.size(); start += static_cast<size_t> (callSize))
@@ -68,12 +60,12 @@ TEST (HostRateVoice, AtNinetySixKilohertzTheDelayIsTheRoundTripAndADrainMovesItN
         const auto delay = voice.delay();
         EXPECT_EQ (HostRateVoice::knownDelay (rate), delay) << rate;  // the voice's own delay is cached now
 
-        const auto burst = noise (4800, 5);
+        const auto burst = wrtx::testing::noiseSamples (4800, 5, 0.25f);
         std::vector<float> input (static_cast<size_t> (delay) + 12000, 0.0f);
         std::copy (burst.begin(), burst.end(), input.begin() + 100);
         const auto fresh = arrivalOf (burst, 100, run (voice, input, 64), delay) - delay;
 
-        auto tail = noise (300, 6);
+        auto tail = wrtx::testing::noiseSamples (300, 6, 0.25f);
         voice.process (tail.data(), 300);
         for (int drained = 0; drained < static_cast<int> (rate); drained += 32)
             voice.drain (32);
@@ -94,7 +86,7 @@ TEST (HostRateVoice, AtNinetySixKilohertzTheDelayIsTheRoundTripAndADrainMovesItN
 
 TEST (HostRateVoice, AtNinetySixKilohertzCallSizesDoNotChangeTheStream)
 {
-    const auto input = noise (40000, 3);
+    const auto input = wrtx::testing::noiseSamples (40000, 3, 0.25f);
     auto streamFor = [&] (int callSize)
     {
         HostRateVoice voice;

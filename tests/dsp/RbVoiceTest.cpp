@@ -36,15 +36,6 @@ namespace
         return best;
     }
 
-    std::vector<float> noise (size_t length, int seed)
-    {
-        juce::Random random (seed);
-        std::vector<float> x (length);
-        for (auto& sample : x)
-            sample = random.nextFloat() * 0.5f - 0.25f;
-        return x;
-    }
-
     // Passes its input straight through; told to, it delivers a block short, as the real one may.
     class ShortBlockShifter final : public wrtx::BlockShifter
     {
@@ -123,7 +114,7 @@ TEST (RbVoice, CallSizesDoNotChangeTheStream)
 {
     // Fresh voices: the stretcher's reset does not forget every trace of earlier pitch changes, so
     // only voices with the same history can be compared sample for sample.
-    const auto input = noise (30000, 3);
+    const auto input = wrtx::testing::noiseSamples (30000, 3, 0.25f);
     auto streamFor = [&] (int callSize)
     {
         RbVoice voice;
@@ -380,7 +371,7 @@ TEST (RbVoice, OnItsWorkerTheVoiceIsTheStreamOfTheCallingThread)
     // Calls paced as in real time hand their blocks to the worker; every other call runs its
     // blocks itself, after waiting for what the worker was given. Whichever thread runs a block,
     // the stream is the calling thread's, sample for sample, with the ratio and formants moving.
-    const auto input = noise (48000, 5);
+    const auto input = wrtx::testing::noiseSamples (48000, 5, 0.25f);
     auto streamFor = [&] (int callSize, bool onWorker)
     {
         RbVoice voice;

@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <vector>
 
 namespace wrtx::testing
 {
@@ -23,6 +24,16 @@ inline void fillWithNoise (juce::AudioBuffer<float>& buffer, int seed)
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (ch, i, random.nextFloat() * 1.6f - 0.8f);
+}
+
+/** Reproducible white noise between -amplitude and +amplitude. */
+inline std::vector<float> noiseSamples (size_t length, int seed, float amplitude)
+{
+    juce::Random random (seed);
+    std::vector<float> samples (length);
+    for (auto& sample : samples)
+        sample = random.nextFloat() * (2.0f * amplitude) - amplitude;
+    return samples;
 }
 
 } // namespace wrtx::testing
