@@ -85,6 +85,35 @@ namespace
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
     }
 
+    // Paces the blocks as a real-time host does: one a period, and after a stall that overran the
+    // device's buffer (three periods), on from now, the time lost dropped (an xrun), not made up
+    // for by a burst of blocks that no host sends.
+    class HostPace
+    {
+    public:
+        explicit HostPace (double periodSeconds)
+            : step (std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (periodSeconds))) {}
+
+        void waitForNextPeriod()
+        {
+            due += step;
+            const auto now = Clock::now();
+            if (now > due + 3 * step)
+            {
+                due = now;
+                ++xruns;
+            }
+            std::this_thread::sleep_until (due);
+        }
+
+        long xruns = 0;
+
+    private:
+        using Clock = std::chrono::steady_clock;
+        Clock::duration step;
+        Clock::time_point due = Clock::now();
+    };
+
     // WRTX_BENCH_FIFO=1 runs the calling thread as a real-time host's audio thread (SCHED_FIFO,
     // priority 10; root only), which the plug-in's worker then follows one step below.
     void actAsARealTimeHostIfAsked()
@@ -122,11 +151,10 @@ namespace
         shares.reserve (static_cast<size_t> (blocks));
         double otherThreads = 0.0, calling = 0.0;
 
+        long xruns = 0;
         for (auto _ : state)
         {
-            using Clock = std::chrono::steady_clock;
-            auto due = Clock::now();
-            const auto step = std::chrono::duration_cast<Clock::duration> (std::chrono::duration<double> (period));
+            HostPace pace (period);
             double processStart = 0.0, threadStart = 0.0;
 
             for (int b = 0; b < blocks; ++b)
@@ -148,9 +176,9 @@ namespace
                 if (b >= settleBlocks)
                     shares.push_back (spent / period);
 
-                due += step;
-                std::this_thread::sleep_until (due);
+                pace.waitForNextPeriod();
             }
+            xruns = pace.xruns;
 
             calling = threadCpuSeconds() - threadStart;
             otherThreads = processCpuSeconds() - processStart - calling;
@@ -169,9 +197,67 @@ namespace
         for (const auto& processor : processors)
             missed += processor->getEngine().missedHandOvers();
         state.counters["missed_hand_overs"] = static_cast<double> (missed);
+        state.counters["host_xruns"] = static_cast<double> (xruns);
+    }
+    // The machine's own floor: a fixed 40 microseconds of arithmetic a block, paced the same way
+    // and measured the same way. On a shared virtual machine the rare long block is the machine's
+    // (its other guests, its interrupts), and this says how long those are: read the processor's
+    // percentiles against it. Argument: host block.
+    void machineFloor (benchmark::State& state)
+    {
+        actAsARealTimeHostIfAsked();
+        const auto block = static_cast<int> (state.range (0));
+        const auto period = block / rate;
+        const auto blocks = static_cast<int> ((settleSeconds + measuredSeconds) / period);
+        const auto settleBlocks = static_cast<int> (settleSeconds / period);
+
+        // Sized once: the loop's length in sums that take about 40 microseconds here.
+        std::vector<float> data (4096, 1.0f);
+        volatile float sink = 0.0f;
+        auto work = [&] (int rounds)
+        {
+            auto sum = 0.0f;
+            for (int r = 0; r < rounds; ++r)
+                for (const auto x : data)
+                    sum += x * 0.5f;
+            sink = sink + sum;
+        };
+        auto rounds = 1;
+        for (;;)
+        {
+            const auto before = threadCpuSeconds();
+            work (rounds);
+            if (threadCpuSeconds() - before >= 40.0e-6 || rounds > 1000)
+                break;
+            ++rounds;
+        }
+
+        std::vector<double> shares;
+        shares.reserve (static_cast<size_t> (blocks));
+        for (auto _ : state)
+        {
+            HostPace pace (period);
+            for (int b = 0; b < blocks; ++b)
+            {
+                const auto before = threadCpuSeconds();
+                work (rounds);
+                if (b >= settleBlocks)
+                    shares.push_back ((threadCpuSeconds() - before) / period);
+                pace.waitForNextPeriod();
+            }
+        }
+
+        std::sort (shares.begin(), shares.end());
+        const auto measured = static_cast<double> (shares.size());
+        const auto at = [&] (double fraction) { return shares[std::min (shares.size() - 1, static_cast<size_t> (fraction * measured))]; };
+        state.counters["median_share"] = at (0.5);
+        state.counters["max_share"] = shares.back();
+        state.counters["p9999_share"] = at (0.9999);
+        state.counters["p99_share"] = at (0.99);
     }
 } // namespace
 
+BENCHMARK (machineFloor)->ArgName ("block")->Arg (64)->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (processorWorstBlock)
     ->ArgNames ({ "block", "heaviest", "instances" })
     ->ArgsProduct ({ { 32, 64, 128 }, { 0, 1 }, { 1 } })
