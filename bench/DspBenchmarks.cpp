@@ -7,7 +7,10 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <atomic>
+#include <ctime>
+#include <numeric>
 #include <vector>
 
 namespace
@@ -86,6 +89,51 @@ namespace
     void swellWithATwoSecondResponse (benchmark::State& state) { runSwell (state, wrtx::voicing::swellSeconds (1.0)); }
     void swellAtTheDefaultHaunt (benchmark::State& state) { runSwell (state, wrtx::voicing::swellSeconds (GhostSettings().haunt)); }
 
+    double threadCpuSeconds()
+    {
+        timespec t {};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
+    }
+
+    // The swell's worst call at a small buffer: each call's CPU time as a share of its period (64
+    // frames at 48 kHz), over a minute of audio after the first two seconds. Argument: 1 for HAUNT
+    // 100 %, 0 for the default.
+    void swellWorstCallAt64Frames (benchmark::State& state)
+    {
+        constexpr int block = 64;
+        constexpr double period = block / 48000.0;
+        const auto seconds = wrtx::voicing::swellSeconds (state.range (0) == 1 ? 1.0 : static_cast<double> (GhostSettings().haunt));
+        wrtx::SwellVerb swell;
+        swell.prepare (48000.0, block, { 96000, seconds });
+
+        const auto source = noise (48000);
+        juce::AudioBuffer<float> buffer (2, block);
+        std::vector<double> shares;
+        constexpr int calls = 60 * 48000 / block;
+        shares.reserve (calls);
+
+        const juce::ScopedNoDenormals noDenormals;  // as the processor runs it
+        for (auto _ : state)
+        {
+            for (int c = 0; c < calls; ++c)
+            {
+                const auto before = threadCpuSeconds();
+                swell.process (source.data() + (c * block) % (48000 - block), buffer.getWritePointer (0), buffer.getWritePointer (1), block);
+                shares.push_back ((threadCpuSeconds() - before) / period);
+            }
+        }
+
+        shares.erase (shares.begin(), shares.begin() + 2 * 48000 / block);  // the first touches of the buffers
+        std::sort (shares.begin(), shares.end());
+        const auto at = [&] (double fraction) { return shares[std::min (shares.size() - 1, static_cast<size_t> (fraction * static_cast<double> (shares.size())))]; };
+        state.counters["max_share"] = shares.back();
+        state.counters["p9999_share"] = at (0.9999);
+        state.counters["p999_share"] = at (0.999);
+        state.counters["p99_share"] = at (0.99);
+        state.counters["mean_share"] = std::accumulate (shares.begin(), shares.end(), 0.0) / static_cast<double> (shares.size());
+    }
+
     // Seconds per prepare: a rate nobody measured yet (a cache miss), then one already measured.
     void pitchVoicePrepareOnACacheMiss (benchmark::State& state)
     {
@@ -112,6 +160,7 @@ namespace
 } // namespace
 
 BENCHMARK (pitchVoiceMono)->Arg (44100)->Arg (48000)->Arg (88200)->Arg (96000)->Arg (176400)->Arg (192000)->MinTime (2.0);
+BENCHMARK (swellWorstCallAt64Frames)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (hallReverb)->Arg (44100)->Arg (48000)->Arg (96000);
 BENCHMARK (swellWithATwoSecondResponse);
 BENCHMARK (swellAtTheDefaultHaunt);
