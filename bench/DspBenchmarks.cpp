@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <ctime>
 #include <numeric>
 #include <vector>
 
@@ -89,13 +88,6 @@ namespace
     void swellWithATwoSecondResponse (benchmark::State& state) { runSwell (state, wrtx::voicing::swellSeconds (1.0)); }
     void swellAtTheDefaultHaunt (benchmark::State& state) { runSwell (state, wrtx::voicing::swellSeconds (GhostSettings().haunt)); }
 
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
-    }
-
     // The swell's worst call at a small buffer: each call's CPU time as a share of its period (64
     // frames at 48 kHz), over a minute of audio after the first two seconds. Argument: 1 for HAUNT
     // 100 %, 0 for the default.
@@ -118,9 +110,9 @@ namespace
         {
             for (int c = 0; c < calls; ++c)
             {
-                const auto before = threadCpuSeconds();
+                const auto before = wrtx::bench::threadCpuSeconds();
                 swell.process (source.data() + (c * block) % (48000 - block), buffer.getWritePointer (0), buffer.getWritePointer (1), block);
-                shares.push_back ((threadCpuSeconds() - before) / period);
+                shares.push_back ((wrtx::bench::threadCpuSeconds() - before) / period);
             }
         }
 

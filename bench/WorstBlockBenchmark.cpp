@@ -1,9 +1,11 @@
+#include "bench/AudioSeconds.h"
 #include "plugin/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -31,12 +33,7 @@ namespace
         return soak != nullptr && std::atof (soak) > 0.0 ? std::atof (soak) : 10.0;
     }();
 
-    double threadCpuSeconds()
-    {
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return static_cast<double> (t.tv_sec) + 1.0e-9 * static_cast<double> (t.tv_nsec);
-    }
+    using wrtx::bench::threadCpuSeconds;
 
     double processCpuSeconds()
     {
@@ -222,15 +219,11 @@ namespace
                     sum += x * 0.5f;
             sink = sink + sum;
         };
-        auto rounds = 1;
-        for (;;)
-        {
-            const auto before = threadCpuSeconds();
-            work (rounds);
-            if (threadCpuSeconds() - before >= 40.0e-6 || rounds > 1000)
-                break;
-            ++rounds;
-        }
+        constexpr int trial = 200;
+        const auto trialStart = threadCpuSeconds();
+        work (trial);
+        const auto perRound = (threadCpuSeconds() - trialStart) / trial;
+        const auto rounds = std::max (1, static_cast<int> (std::lround (40.0e-6 / std::max (perRound, 1.0e-9))));
 
         std::vector<double> shares;
         shares.reserve (static_cast<size_t> (blocks));
