@@ -33,6 +33,7 @@ namespace
         return soak != nullptr && std::atof (soak) > 0.0 ? std::atof (soak) : 10.0;
     }();
 
+    using wrtx::bench::stolenSeconds;
     using wrtx::bench::threadCpuSeconds;
 
     double processCpuSeconds()
@@ -149,6 +150,7 @@ namespace
         double otherThreads = 0.0, calling = 0.0;
 
         long xruns = 0;
+        double stolen = 0.0;
         for (auto _ : state)
         {
             HostPace pace (period);
@@ -160,6 +162,7 @@ namespace
                 {
                     processStart = processCpuSeconds();
                     threadStart = threadCpuSeconds();
+                    stolen = stolenSeconds();
                 }
 
                 const auto before = threadCpuSeconds();
@@ -176,6 +179,7 @@ namespace
                 pace.waitForNextPeriod();
             }
             xruns = pace.xruns;
+            stolen = stolenSeconds() - stolen;
 
             calling = threadCpuSeconds() - threadStart;
             otherThreads = processCpuSeconds() - processStart - calling;
@@ -195,6 +199,7 @@ namespace
             missed += processor->getEngine().missedHandOvers();
         state.counters["missed_hand_overs"] = static_cast<double> (missed);
         state.counters["host_xruns"] = static_cast<double> (xruns);
+        state.counters["stolen_ms"] = 1000.0 * stolen;
     }
     // The machine's own floor: a fixed 40 microseconds of arithmetic a block, paced the same way
     // and measured the same way. On a shared virtual machine the rare long block is the machine's
@@ -227,22 +232,27 @@ namespace
 
         std::vector<double> shares;
         shares.reserve (static_cast<size_t> (blocks));
+        double stolen = 0.0;
         for (auto _ : state)
         {
             HostPace pace (period);
             for (int b = 0; b < blocks; ++b)
             {
+                if (b == settleBlocks)
+                    stolen = stolenSeconds();
                 const auto before = threadCpuSeconds();
                 work (rounds);
                 if (b >= settleBlocks)
                     shares.push_back ((threadCpuSeconds() - before) / period);
                 pace.waitForNextPeriod();
             }
+            stolen = stolenSeconds() - stolen;
         }
 
         std::sort (shares.begin(), shares.end());
         const auto measured = static_cast<double> (shares.size());
         const auto at = [&] (double fraction) { return shares[std::min (shares.size() - 1, static_cast<size_t> (fraction * measured))]; };
+        state.counters["stolen_ms"] = 1000.0 * stolen;
         state.counters["median_share"] = at (0.5);
         state.counters["max_share"] = shares.back();
         state.counters["p9999_share"] = at (0.9999);
