@@ -102,6 +102,7 @@ void SwellConvolver::reset() noexcept
     std::fill (pendingFrame.begin(), pendingFrame.end(), 0.0f);
     framePending = false;
     smallPos = largePos = 0;
+    heardSinceReset = false;
     smallHistory.clear();
     largeHistory.clear();
     fadeLeft = 0;  // the response fading out waits for takeFadedOut()
@@ -117,6 +118,20 @@ void SwellConvolver::reset() noexcept
         }
         clearNextLarge (slot, 0);
     }
+}
+
+void SwellConvolver::startAt (int samples) noexcept
+{
+    if (heardSinceReset || shape.largeBlock <= 0)
+        return;
+
+    // Silence leaves every frame and spectrum at zero: only the positions move, and the next
+    // large block's work is spread over what is left of this one.
+    const auto start = std::max (0, samples) % shape.largeBlock;
+    smallPos = start % shape.smallBlock;
+    largePos = start;
+    for (auto& slot : slots)
+        clearNextLarge (slot, largePos);
 }
 
 std::shared_ptr<const PartitionedResponse> SwellConvolver::install (std::shared_ptr<const PartitionedResponse> response, bool fade) noexcept
@@ -360,6 +375,7 @@ void SwellConvolver::slotOutput (Slot& slot, int count, float* left, float* righ
 void SwellConvolver::process (const float* voice, float* left, float* right, int n) noexcept
 {
     const auto small = shape.smallBlock;
+    heardSinceReset = heardSinceReset || n > 0;
     auto& heard = slots[static_cast<size_t> (now)];
     auto& fading = slots[static_cast<size_t> (1 - now)];
 

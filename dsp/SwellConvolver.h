@@ -36,6 +36,12 @@ public:
     /** Forgets the voice and what it owed the output, and ends a fade; the response stays. */
     void reset() noexcept;
 
+    /** Right after a reset (before any voice), moves where the blocks begin: as if `samples` of
+        silence had come since. The convolution is the same, only where its blocks fall (and with
+        it the rounding) moves: instances started together then do their large transforms in
+        different calls instead of all in the same one. Ignored once a voice has been heard. */
+    void startAt (int samples) noexcept;
+
     /** Puts a response in place, at once, or fading the one that plays out over 50 ms (which is
         only possible while no fade is under way: canFadeIn()). Returns the response no longer
         used, if any, for the caller to let go of where it may be freed. */
@@ -108,6 +114,7 @@ private:
     std::array<std::vector<float>, 2> pieceL, pieceR;  // a piece of output: [0] heard, [1] fading out
 
     std::array<Slot, 2> slots;
+    bool heardSinceReset = false;
     int now = 0;          // the slot heard; the other one fades out while fadeLeft > 0
     int fadeLeft = 0;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unistd.h>
 
 namespace wrtx
 {
@@ -12,9 +13,23 @@ namespace wrtx
 namespace
 {
     constexpr int renderPiece = 4096;
+    // Counted from a number of the process's own, so that instances in hosts that give each
+    // plug-in a process of its own do not all begin alike either.
+    std::atomic<unsigned> instancesMade { static_cast<unsigned> (getpid()) * 2654435761u };
 } // namespace
 
-SwellVerb::SwellVerb() : juce::Thread ("Wraithtone swell loader") {}
+SwellVerb::SwellVerb() : juce::Thread ("Wraithtone swell loader"), instance (instancesMade.fetch_add (1)) {}
+
+int SwellVerb::staggeredStart (unsigned instanceNumber, const PartitionedResponse::Layout& blocks) noexcept
+{
+    // Two low-discrepancy sequences: any run of them spreads evenly, so neighbours never meet.
+    constexpr double golden = 0.6180339887498949, plastic = 0.7548776662466927;
+    const auto small = std::max (1, blocks.smallBlock);
+    const auto smallBlocks = std::max (1, blocks.largeBlock / small);
+    const auto which = static_cast<int> (std::fmod (instanceNumber * golden, 1.0) * smallBlocks);
+    const auto within = static_cast<int> (std::fmod (instanceNumber * plastic, 1.0) * small);
+    return std::clamp (which, 0, smallBlocks - 1) * small + std::clamp (within, 0, small - 1);
+}
 
 SwellVerb::~SwellVerb()
 {
@@ -126,6 +141,7 @@ void SwellVerb::prepare (double rate, int, const SwellShape& shape)
     requestedLength = installedLength = shape.length;
     requestedSeconds = installedSeconds = shape.seconds;
 
+    startDue = true;
     prepared = true;
     startThread (juce::Thread::Priority::low);
 }
@@ -202,7 +218,14 @@ void SwellVerb::process (const float* voice, float* left, float* right, int n) n
         return;
     }
 
-    if (offline.load (std::memory_order_relaxed))
+    const auto isOffline = offline.load (std::memory_order_relaxed);
+    if (startDue)
+    {
+        startDue = false;
+        convolver.startAt (isOffline ? 0 : staggeredStart (instance, layout));
+    }
+
+    if (isOffline)
         renderWithinTheBlock();
 
     if (pendingReady.load (std::memory_order_acquire) && convolver.canFadeIn())
@@ -260,6 +283,7 @@ void SwellVerb::reset()
 {
     if (prepared)
         convolver.reset();
+    startDue = true;
 }
 
 void SwellVerb::stopLoader()

@@ -44,6 +44,14 @@ public:
     /** Clears the convolution's state. */
     void reset();
 
+    /** Where instance number `instance` (counted as they are made in the process, from a number
+        the process's id gives) begins its blocks after a reset, in samples within a large block:
+        which small block from the golden ratio's sequence, where within it from the plastic
+        number's, so that instances playing together spread both levels' block work over
+        different calls (any four in a row at least 125 samples apart in each). Offline every
+        instance begins at 0, so a render never depends on the instances made before it. */
+    static int staggeredStart (unsigned instance, const PartitionedResponse::Layout& layout) noexcept;
+
     /** Asks the loader to exit, wakes it and waits for it. */
     void stopLoader();
 
@@ -94,6 +102,8 @@ private:
 
     bool prepared = false;
     double sampleRate = 48000.0;
+    const unsigned instance;
+    bool startDue = true;  // a reset's start is chosen at the next block, when offline is known
 };
 
 } // namespace wrtx

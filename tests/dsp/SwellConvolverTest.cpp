@@ -96,10 +96,13 @@ TEST (SwellConvolver, EqualsTheDirectConvolutionWithoutLatencyWhateverTheLeadAnd
 {
     // The large block at 48 kHz is 4096 and the small one 512: a lead beyond the first large block
     // leaves only the large level, one inside it the small level in block mode, none every call.
+    // A start moves where the blocks fall after the reset (instances playing together), never
+    // what is heard.
     struct Case
     {
         int length, lead;
         std::vector<int> calls;
+        int start = 0;
     };
     const std::vector<Case> cases {
         { 14000, 9000, { 512 } },
@@ -108,6 +111,10 @@ TEST (SwellConvolver, EqualsTheDirectConvolutionWithoutLatencyWhateverTheLeadAnd
         { 12000, 0, { 512 } },
         { 12000, 0, { 7, 300, 512, 33 } },
         { 3000, 0, { 100 } },  // shorter than one large block: the small level alone
+        { 14000, 9000, { 64 }, 2531 },
+        { 12000, 1500, { 37, 64 }, 511 },
+        { 12000, 0, { 64, 512 }, 4095 },
+        { 3000, 0, { 100 }, 967 },
     };
 
     for (const auto& c : cases)
@@ -115,6 +122,7 @@ TEST (SwellConvolver, EqualsTheDirectConvolutionWithoutLatencyWhateverTheLeadAnd
         Fixture f (c.length);
         const auto h = responseWithLead (c.length, c.lead, c.length + c.lead);
         f.convolver.install (f.partitioned (h), false);
+        f.convolver.startAt (c.start);
 
         const auto x = voiceOf (18000, 3);
         const auto out = f.run (x, c.calls);
@@ -130,7 +138,7 @@ TEST (SwellConvolver, EqualsTheDirectConvolutionWithoutLatencyWhateverTheLeadAnd
             }
             EXPECT_GT (peak, 0.01);
             EXPECT_LT (error, 2.0e-6 * peak) << "length " << c.length << " lead " << c.lead << " first call " << c.calls[0]
-                                             << " channel " << ch;
+                                             << " start " << c.start << " channel " << ch;
         }
     }
 }

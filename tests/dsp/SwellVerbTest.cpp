@@ -1,6 +1,7 @@
 #include "dsp/SwellVerb.h"
 #include "dsp/SwellResponseCache.h"
 #include "tests/support/FailingAllocations.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,7 @@ TEST (SwellVerb, ASwellPreparedAtARateAndShapeAlreadyRenderedTakesThatResponseWi
     SwellVerb copied;
     copied.prepare (otherRate, block, first);
     EXPECT_EQ (renders(), before);
+    rendered.offline = copied.offline = true;  // both begin their blocks alike: the same to the bit
     EXPECT_TRUE (sameAudio (impulseBlock (copied), impulseBlock (rendered), 0.0f));
 
     // Both play the one response the cache holds, not copies of it.
@@ -243,4 +245,59 @@ TEST (SwellVerb, ASwellPreparedAtARateAndShapeAlreadyRenderedTakesThatResponseWi
     SwellVerb again;
     again.prepare (otherRate, block, first);
     EXPECT_EQ (renders(), count + 1);
+}
+
+TEST (SwellVerb, InstancesPlayingTogetherSpreadTheirBlocksAndOfflineAllBeginAlike)
+{
+    // Any four instances made one after another (counted from wherever the process begins)
+    // begin both their large and their small blocks more than a 64-frame call apart, at every
+    // rate's layout, so that their block work falls in different calls.
+    const auto apart = [] (int a, int b, int cycle)
+    {
+        const auto d = std::abs (a - b) % cycle;
+        return std::min (d, cycle - d);
+    };
+    for (const auto sampleRate : { 22050.0, 48000.0, 96000.0, 192000.0 })
+    {
+        const auto layout = wrtx::PartitionedResponse::Layout::forRate (sampleRate);
+        for (const unsigned first : { 0u, 1u, 5u, 1000u, 77777u, 2654435761u, 4294967293u })
+            for (unsigned i = 0; i < 4; ++i)
+                for (unsigned j = i + 1; j < 4; ++j)
+                {
+                    const auto a = first + i, b = first + j;  // the count wraps as the process's does
+                    const auto startA = SwellVerb::staggeredStart (a, layout), startB = SwellVerb::staggeredStart (b, layout);
+                    ASSERT_TRUE (startA >= 0 && startA < layout.largeBlock);
+                    EXPECT_GT (apart (startA, startB, layout.largeBlock), 64) << sampleRate << " Hz, instances " << a << " and " << b;
+                    EXPECT_GT (apart (startA % layout.smallBlock, startB % layout.smallBlock, layout.smallBlock), 64)
+                        << sampleRate << " Hz, instances " << a << " and " << b;
+                }
+    }
+
+    // Two instances (two different starts in real time) on the same voice: offline the same to
+    // the bit, so that a render does not depend on the instances made before it; in real time
+    // the same swell within the rounding of where the blocks fall.
+    const auto voice = wrtx::testing::noiseSamples (static_cast<size_t> (3 * wrtx::PartitionedResponse::Layout::forRate (rate).largeBlock + 700), 11, 0.5f);
+    const auto length = static_cast<int> (voice.size());
+    auto swellOf = [&] (SwellVerb& swell, bool offline)
+    {
+        swell.prepare (rate, 64, startsAtOnce);
+        swell.offline = offline;
+        juce::AudioBuffer<float> out (2, length);
+        for (int o = 0; o < length; o += 64)
+        {
+            const auto n = std::min (64, length - o);
+            swell.process (voice.data() + o, out.getWritePointer (0, o), out.getWritePointer (1, o), n);
+        }
+        return out;
+    };
+
+    for (const auto offline : { true, false })
+    {
+        SwellVerb first, second;
+        const auto a = swellOf (first, offline);
+        const auto b = swellOf (second, offline);
+        const auto peak = a.getMagnitude (0, length);
+        ASSERT_GT (peak, 0.01f);
+        EXPECT_TRUE (sameAudio (a, b, offline ? 0.0f : 1.0e-6f * peak)) << (offline ? "offline" : "real time");
+    }
 }
