@@ -95,7 +95,7 @@ TEST_F (BatchTest, ATreeIsMirroredADamagedFileDoesNotStopItAndEveryInputIsReport
         SCOPED_TRACE (name);
         auto alone = juce::StringArray { path ("lines/" + juce::String (name) + ".wav"), path ("alone.wav"), "--lead-in", "auto" };
         alone.addArray (shape);
-        ASSERT_EQ (render (alone).exitCode, 0);
+        ASSERT_TRUE (succeeded (render (alone)));
         EXPECT_EQ (bytesOf (file ("alone.wav")), bytesOf (file ("out/" + juce::String (name) + ".wav")));
     }
 
@@ -153,7 +153,7 @@ TEST_F (BatchTest, AnOutputFolderInsideTheInputIsNeverTakenForInput)
     writeLine ("lines/a/two.wav", 1, 48000.0, 0.2, 2);
     const juce::StringArray arguments { "--batch", path ("lines"), path ("lines/rendered"), "--tail", "0.1", "--quiet" };
 
-    ASSERT_EQ (render (arguments).exitCode, 0);
+    ASSERT_TRUE (succeeded (render (arguments)));
     const auto second = render ({ "--batch", path ("lines"), path ("lines/rendered"), "--tail", "0.1" });
     EXPECT_EQ (second.exitCode, 0);
     EXPECT_TRUE (second.stdErr.contains ("Rendered 0, skipped 2, failed 0 of 2 files")) << second.stdErr;
@@ -220,7 +220,7 @@ TEST_F (BatchTest, ThreeShardsTogetherAreOneBatchByteForByteWithNoFileTwice)
 
     auto whole = juce::StringArray { "--batch", path ("lines"), path ("whole"), "--report", path ("whole.csv") };
     whole.addArray (shape);
-    ASSERT_EQ (render (whole).exitCode, 0);
+    ASSERT_TRUE (succeeded (render (whole)));
 
     juce::StringArray rendered;
     for (int k = 1; k <= 3; ++k)

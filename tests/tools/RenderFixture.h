@@ -106,6 +106,16 @@ inline ProgramRun render (const juce::StringArray& arguments, const juce::String
     return run;
 }
 
+/** A run that ended well, or why not: its exit status, the signal that ended it and what it said
+    on standard error, so that a failure seen once on a loaded machine can be read afterwards. */
+inline ::testing::AssertionResult succeeded (const ProgramRun& run)
+{
+    if (run.exitCode == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "exit status " << run.exitCode << ", signal " << run.signalled << ", standard error:\n"
+                                         << run.stdErr;
+}
+
 /** A test with a folder of its own, removed afterwards. */
 class RenderTest : public ::testing::Test
 {

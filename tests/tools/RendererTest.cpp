@@ -273,7 +273,7 @@ TEST_F (RendererTest, ADeviceOrAFifoIsWrittenIntoAndNeverReplaced)
     auto regular = settings;
     regular.insert (0, path ("voice.wav"));
     regular.insert (1, path ("regular.wav"));
-    ASSERT_EQ (render (regular).exitCode, 0);
+    ASSERT_TRUE (succeeded (render (regular)));
     const auto expected = bytesOf (file ("regular.wav"));
 
     // The FIFO's reader takes everything the renderer puts in.
@@ -316,7 +316,7 @@ TEST_F (RendererTest, ADeviceOrAFifoIsWrittenIntoAndNeverReplaced)
     auto throughLink = settings;
     throughLink.insert (0, path ("voice.wav"));
     throughLink.insert (1, path ("link.wav"));
-    ASSERT_EQ (render (throughLink).exitCode, 0);
+    ASSERT_TRUE (succeeded (render (throughLink)));
     EXPECT_TRUE (file ("link.wav").isSymbolicLink());
     EXPECT_EQ (bytesOf (file ("kept.wav")), expected);
     ASSERT_EQ (::stat (path ("kept.wav").toRawUTF8(), &status), 0);
@@ -331,7 +331,7 @@ TEST_F (RendererTest, TheLeadInMakesRoomForTheSwellAndTheCuePointMarksTheVoice)
     const auto silent = juce::Decibels::decibelsToGain (-90.0f);
 
     // Without a lead-in the swell's rise is cut away: the file starts loud.
-    ASSERT_EQ (render ({ path ("line.wav"), path ("cut.wav"), "--tail", "0.3" }).exitCode, 0);
+    ASSERT_TRUE (succeeded (render ({ path ("line.wav"), path ("cut.wav"), "--tail", "0.3" })));
     const auto cut = readWav (file ("cut.wav"));
     EXPECT_GT (decibels (cut.samples.getMagnitude (0, 480)), -60.0f);
 
@@ -347,7 +347,7 @@ TEST_F (RendererTest, TheLeadInMakesRoomForTheSwellAndTheCuePointMarksTheVoice)
     EXPECT_GT (decibels (room.samples.getMagnitude (0, 24000, 24000)), -50.0f);  // rising into it
 
     // The cue sits on the voice's first sample: dry, the input starts exactly there.
-    ASSERT_EQ (render ({ path ("line.wav"), path ("dry.wav"), "--lead-in", "auto", "--tail", "0.3", "--set", "mix=0" }).exitCode, 0);
+    ASSERT_TRUE (succeeded (render ({ path ("line.wav"), path ("dry.wav"), "--lead-in", "auto", "--tail", "0.3", "--set", "mix=0" })));
     const auto dry = readWav (file ("dry.wav"));
     EXPECT_NEAR (firstSoundAt (dry.samples, 1e-6f), dry.voiceCue(), rate / 1000.0);
 
@@ -360,7 +360,7 @@ TEST_F (RendererTest, TheLeadInMakesRoomForTheSwellAndTheCuePointMarksTheVoice)
         SCOPED_TRACE (c.extra.joinIntoString (" "));
         juce::StringArray arguments { path ("line.wav"), path ("other.wav"), "--tail", "0.1" };
         arguments.addArray (c.extra);
-        ASSERT_EQ (render (arguments).exitCode, 0);
+        ASSERT_TRUE (succeeded (render (arguments)));
         EXPECT_EQ (readWav (file ("other.wav")).voiceCue(), c.cue);
     }
 }
@@ -371,9 +371,9 @@ TEST_F (RendererTest, TheTailEndsByItsRuleWithoutAClick)
     writeWav (file ("line.wav"), spokenLine (2, rate, 0.4, 4), rate);
     const auto line = static_cast<int> (0.4 * rate);
 
-    ASSERT_EQ (render ({ path ("line.wav"), path ("whole.wav") }).exitCode, 0);
-    ASSERT_EQ (render ({ path ("line.wav"), path ("auto.wav"), "--tail", "auto" }).exitCode, 0);
-    ASSERT_EQ (render ({ path ("line.wav"), path ("fixed.wav"), "--tail", "1.5" }).exitCode, 0);
+    ASSERT_TRUE (succeeded (render ({ path ("line.wav"), path ("whole.wav") })));
+    ASSERT_TRUE (succeeded (render ({ path ("line.wav"), path ("auto.wav"), "--tail", "auto" })));
+    ASSERT_TRUE (succeeded (render ({ path ("line.wav"), path ("fixed.wav"), "--tail", "1.5" })));
     const auto whole = readWav (file ("whole.wav")), automatic = readWav (file ("auto.wav")), fixed = readWav (file ("fixed.wav"));
 
     // whole: until it stays under -90 dBFS for 0.5 s, that half second kept.
@@ -413,10 +413,10 @@ TEST_F (RendererTest, TheBlockSizeLeavesTheRenderAlone)
     auto arguments = settings;
     arguments.insert (0, path ("line.wav"));
     arguments.insert (1, path ("512.wav"));
-    ASSERT_EQ (render (arguments).exitCode, 0);
+    ASSERT_TRUE (succeeded (render (arguments)));
     arguments.set (1, path ("441.wav"));
     arguments.addArray ({ "--block", "441" });
-    ASSERT_EQ (render (arguments).exitCode, 0);
+    ASSERT_TRUE (succeeded (render (arguments)));
 
     const auto reference = readWav (file ("512.wav")), other = readWav (file ("441.wav"));
     ASSERT_EQ (other.length(), reference.length());
