@@ -251,3 +251,16 @@ TEST_F (BatchTest, ThreeShardsTogetherAreOneBatchByteForByteWithNoFileTwice)
     for (const auto& name : outputs)
         EXPECT_EQ (bytesOf (file ("shards/" + name)), bytesOf (file ("whole/" + name))) << name;
 }
+
+TEST_F (BatchTest, WorkersMakingTheSameNewFoldersAtOnceLoseNoLine)
+{
+    // Every worker's first line goes into the same folders, which none of them finds made: the
+    // ones that lose the race to make them must find them made, not fail the line.
+    constexpr int lines = 8;
+    for (int k = 0; k < lines; ++k)
+        writeLine ("lines/chapter/scene/take/line_" + juce::String (k) + ".wav", 1, 48000.0, 0.1, k + 1);
+
+    const auto run = render ({ "--batch", path ("lines"), path ("out"), "-j", juce::String (lines), "--tail", "0.1", "--lead-in", "0.1" });
+    ASSERT_TRUE (succeeded (run));
+    EXPECT_EQ (filesBelow ("out").size(), lines);
+}

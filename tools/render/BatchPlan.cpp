@@ -1,5 +1,6 @@
 #include "tools/render/BatchPlan.h"
 
+#include "tools/render/OutputFolder.h"
 #include "tools/render/QuotedPath.h"
 
 #include <algorithm>
@@ -160,7 +161,7 @@ std::optional<BatchPlan> BatchPlan::make (const juce::File& input, const juce::F
         return std::nullopt;
     }
 
-    if (! outputFolder.isDirectory() && ! outputFolder.createDirectory().wasOk())
+    if (! makeOutputFolder (outputFolder))
     {
         error = "The output folder " + quoted (outputFolder) + " cannot be made.";
         return std::nullopt;

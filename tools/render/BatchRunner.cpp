@@ -1,5 +1,7 @@
 #include "tools/render/BatchRunner.h"
 
+#include "tools/render/OutputFolder.h"
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -36,7 +38,7 @@ BatchRunner::Result BatchRunner::run (const BatchPlan& plan, const EffectSetting
             {
                 row.outcome.reason = item.problem;
             }
-            else if (! item.output.getParentDirectory().createDirectory().wasOk())
+            else if (! makeOutputFolder (item.output.getParentDirectory()))
             {
                 row.outcome.reason = "The folder of the output file \"" + item.output.getFullPathName() + "\" cannot be made.";
             }
