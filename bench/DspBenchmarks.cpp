@@ -151,6 +151,48 @@ namespace
     }
 } // namespace
 
+#include "dsp/ComplexFft.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+namespace
+{
+    // One forward and one inverse transform of 2^order bins: ours and the framework's generic one
+    // (which ours matches to the bit), at the swell's small and large sizes.
+    void complexFftOurs (benchmark::State& state)
+    {
+        const auto order = static_cast<int> (state.range (0));
+        const wrtx::ComplexFft fft (order);
+        const auto size = static_cast<size_t> (fft.size());
+        auto re = noise (size), im = noise (size);
+        std::vector<float> outRe (size), outIm (size);
+        for (auto _ : state)
+        {
+            fft.perform (re.data(), im.data(), outRe.data(), outIm.data(), false);
+            fft.perform (outRe.data(), outIm.data(), re.data(), im.data(), true);
+            benchmark::DoNotOptimize (re.data());
+        }
+    }
+
+    void complexFftFramework (benchmark::State& state)
+    {
+        const auto order = static_cast<int> (state.range (0));
+        juce::dsp::FFT fft (order);
+        const auto values = noise (2u << order);
+        std::vector<juce::dsp::Complex<float>> data (1u << order), out (data.size());
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = { values[2 * i], values[2 * i + 1] };
+        for (auto _ : state)
+        {
+            fft.perform (data.data(), out.data(), false);
+            fft.perform (out.data(), data.data(), true);
+            benchmark::DoNotOptimize (data.data());
+        }
+    }
+} // namespace
+
+BENCHMARK (complexFftOurs)->Arg (9)->Arg (12);
+BENCHMARK (complexFftFramework)->Arg (9)->Arg (12);
 BENCHMARK (pitchVoiceMono)->Arg (44100)->Arg (48000)->Arg (88200)->Arg (96000)->Arg (176400)->Arg (192000)->MinTime (2.0);
 BENCHMARK (swellWorstCallAt64Frames)->Arg (0)->Arg (1)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (hallReverb)->Arg (44100)->Arg (48000)->Arg (96000);

@@ -7,7 +7,8 @@ namespace wrtx
 
 RealFft::RealFft (int order)
     : n (1 << order), half (1 << (order - 1)), fft (order - 1),
-      twiddle (static_cast<size_t> (half)), packed (static_cast<size_t> (half)), spectrum (static_cast<size_t> (half))
+      twiddle (static_cast<size_t> (half)), packedRe (static_cast<size_t> (half)), packedIm (static_cast<size_t> (half)),
+      spectrumRe (static_cast<size_t> (half)), spectrumIm (static_cast<size_t> (half))
 {
     for (int k = 0; k < half; ++k)
     {
@@ -19,16 +20,20 @@ RealFft::RealFft (int order)
 void RealFft::forward (const float* samples, float* re, float* im) noexcept
 {
     for (int m = 0; m < half; ++m)
-        packed[static_cast<size_t> (m)] = { samples[2 * m], samples[2 * m + 1] };
+    {
+        packedRe[static_cast<size_t> (m)] = samples[2 * m];
+        packedIm[static_cast<size_t> (m)] = samples[2 * m + 1];
+    }
 
-    fft.perform (packed.data(), spectrum.data(), false);
+    fft.perform (packedRe.data(), packedIm.data(), spectrumRe.data(), spectrumIm.data(), false);
+    const auto spectrum = [this] (int k) { return std::complex<float> (spectrumRe[static_cast<size_t> (k)], spectrumIm[static_cast<size_t> (k)]); };
 
     // Z = FFT(even) + i FFT(odd): E[k] = (Z[k] + conj Z[M-k]) / 2, O[k] = (Z[k] - conj Z[M-k]) / 2i,
     // X[k] = E[k] + w^k O[k].
     for (int k = 0; k <= half; ++k)
     {
-        const auto z = spectrum[static_cast<size_t> (k == half ? 0 : k)];
-        const auto zm = std::conj (spectrum[static_cast<size_t> (k == 0 ? 0 : half - k)]);
+        const auto z = spectrum (k == half ? 0 : k);
+        const auto zm = std::conj (spectrum (k == 0 ? 0 : half - k));
         const auto even = 0.5f * (z + zm);
         const auto odd = std::complex<float> (0.0f, -0.5f) * (z - zm);
         const auto w = k == half ? std::complex<float> (-1.0f, 0.0f) : twiddle[static_cast<size_t> (k)];
@@ -49,15 +54,16 @@ void RealFft::inverse (const float* re, const float* im, float* samples) noexcep
         const auto even = 0.5f * (x + xm);
         const auto odd = 0.5f * (x - xm) * std::conj (twiddle[static_cast<size_t> (k)]);
         const auto z = even + std::complex<float> (0.0f, 1.0f) * odd;
-        packed[static_cast<size_t> (k)] = { z.real(), z.imag() };
+        packedRe[static_cast<size_t> (k)] = z.real();
+        packedIm[static_cast<size_t> (k)] = z.imag();
     }
 
-    fft.perform (packed.data(), spectrum.data(), true);  // scaled by 1 / (N/2)
+    fft.perform (packedRe.data(), packedIm.data(), spectrumRe.data(), spectrumIm.data(), true);  // scaled by 1 / (N/2)
 
     for (int m = 0; m < half; ++m)
     {
-        samples[2 * m] = spectrum[static_cast<size_t> (m)].real();
-        samples[2 * m + 1] = spectrum[static_cast<size_t> (m)].imag();
+        samples[2 * m] = spectrumRe[static_cast<size_t> (m)];
+        samples[2 * m + 1] = spectrumIm[static_cast<size_t> (m)];
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "dsp/ComplexFft.h"
 
 #include <complex>
 #include <vector>
@@ -41,9 +41,9 @@ public:
 
 private:
     int n, half;
-    juce::dsp::FFT fft;
+    ComplexFft fft;
     std::vector<std::complex<float>> twiddle;  // e^(-2 pi i k / N), k < N/2
-    std::vector<juce::dsp::Complex<float>> packed, spectrum;
+    std::vector<float> packedRe, packedIm, spectrumRe, spectrumIm;
 };
 
 } // namespace wrtx

@@ -1,11 +1,16 @@
-// The engine's own whole-sample delay and biquad cascade stand in for the framework's on the
-// audio path; renders must not change by a bit, so both are held to the framework's output exactly.
+// The engine's own whole-sample delay, biquad cascade and complex FFT stand in for the framework's
+// on the audio path; renders must not change by a bit, so each is held to the framework's output
+// exactly.
 #include "dsp/BiquadCascade.h"
+#include "dsp/ComplexFft.h"
 #include "dsp/SampleDelay.h"
 
 #include <juce_dsp/juce_dsp.h>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -80,4 +85,54 @@ TEST (BiquadCascade, IsTheFrameworksFiltersInSeriesToTheBit)
 
     cascade.reset();
     EXPECT_EQ (cascade.processSample (0.0f), 0.0f);
+}
+
+TEST (ComplexFft, IsTheFrameworksGenericTransformToTheBitBothWays)
+{
+   #if JUCE_MAC || JUCE_IOS
+    GTEST_SKIP() << "Here the framework transforms with the system's library, not its generic code.";
+   #endif
+    std::mt19937 random (7);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+
+    // Every size the swell uses and the small ones with odd factorings (2, 8, 32: a radix-2 stage
+    // last), on noise, on a lone impulse (exact zeros everywhere, signs of zero included) and on
+    // values far apart in size.
+    for (int order = 1; order <= 13; ++order)
+    {
+        const auto n = 1 << order;
+        juce::dsp::FFT reference (order);
+        const wrtx::ComplexFft fft (order);
+
+        for (int kind = 0; kind < 3; ++kind)
+        {
+            std::vector<juce::dsp::Complex<float>> in (static_cast<size_t> (n)), expected (static_cast<size_t> (n));
+            for (int i = 0; i < n; ++i)
+            {
+                const auto scale = kind == 2 ? std::ldexp (1.0f, static_cast<int> (random() % 60) - 30) : 1.0f;
+                in[static_cast<size_t> (i)] = kind == 1 ? juce::dsp::Complex<float> (i == 3 % n ? -0.5f : 0.0f, 0.0f)
+                                                        : juce::dsp::Complex<float> (scale * sample (random), scale * sample (random));
+            }
+            std::vector<float> re (static_cast<size_t> (n)), im (static_cast<size_t> (n));
+            for (size_t i = 0; i < in.size(); ++i)
+            {
+                re[i] = in[i].real();
+                im[i] = in[i].imag();
+            }
+
+            for (const auto inverse : { false, true })
+            {
+                reference.perform (in.data(), expected.data(), inverse);
+                std::vector<float> outRe (static_cast<size_t> (n)), outIm (static_cast<size_t> (n));
+                fft.perform (re.data(), im.data(), outRe.data(), outIm.data(), inverse);
+                for (size_t i = 0; i < in.size(); ++i)
+                {
+                    ASSERT_EQ (std::bit_cast<uint32_t> (outRe[i]), std::bit_cast<uint32_t> (expected[i].real()))
+                        << "size " << n << ", input " << kind << (inverse ? ", inverse" : ", forward") << ", bin " << i;
+                    ASSERT_EQ (std::bit_cast<uint32_t> (outIm[i]), std::bit_cast<uint32_t> (expected[i].imag()))
+                        << "size " << n << ", input " << kind << (inverse ? ", inverse" : ", forward") << ", bin " << i;
+                }
+            }
+        }
+    }
 }
