@@ -2,7 +2,6 @@
 
 #include "dsp/ComplexFft.h"
 
-#include <complex>
 #include <vector>
 
 namespace wrtx
@@ -42,7 +41,7 @@ public:
 private:
     int n, half;
     ComplexFft fft;
-    std::vector<std::complex<float>> twiddle;  // e^(-2 pi i k / N), k < N/2
+    std::vector<float> twiddleRe, twiddleIm;  // e^(-2 pi i k / N), k <= N/2 (-1 at N/2)
     std::vector<float> packedRe, packedIm, spectrumRe, spectrumIm;
 };
 
