@@ -8,23 +8,32 @@ namespace warps
 template <size_t Factor, size_t Taps>
 void Decimator<Factor, Taps>::process (const float* in, float* out, int n, const std::array<float, Taps>& h) noexcept
 {
-    if (n % static_cast<int> (Factor) != 0)
+    if (n % static_cast<int> (Factor) != 0 || n < 0 || n > maxInput)
         return;
 
+    // The block after the history, split into its Factor phases, so that output m's window is
+    // contiguous in each phase: x[R m + t] = phase[t % R][m + t / R].
+    constexpr auto kept = Taps - Factor;
+    std::copy_n (in, n, line.begin() + kept);
     const auto outputs = static_cast<size_t> (n) / Factor;
-    for (size_t m = 0; m < outputs; ++m)
-    {
-        // Shift in Factor new samples, the newest last.
-        std::copy (history.begin() + Factor, history.end(), history.begin());
-        for (size_t j = 0; j < Factor; ++j)
-            history[Taps - Factor + j] = in[Factor * m + j];
+    const auto perPhase = (kept + static_cast<size_t> (n)) / Factor;
+    for (size_t j = 0; j < Factor; ++j)
+        for (size_t i = 0; i < perPhase; ++i)
+            phases[j][i] = line[Factor * i + j];
 
-        // y[m] = sum of h[k] x[R m + R - 1 - k]: h[0] meets the newest sample.
-        float sum = 0.0f;
-        for (size_t k = 0; k < Taps; ++k)
-            sum += h[k] * history[Taps - 1 - k];
-        out[m] = sum;
+    // y[m] = sum of h[k] x[R m + Taps - 1 - k], each sum taken in the order of k: all outputs of
+    // the block at once, term by term.
+    std::array<float, maxInput / Factor> sums {};
+    for (size_t k = 0; k < Taps; ++k)
+    {
+        const auto t = Taps - 1 - k;
+        const float* __restrict x = phases[t % Factor].data() + t / Factor;
+        const auto hk = h[k];
+        for (size_t m = 0; m < outputs; ++m)
+            sums[m] += hk * x[m];
     }
+    std::copy_n (sums.begin(), outputs, out);
+    std::copy_n (line.begin() + n, kept, line.begin());
 }
 
 template <size_t Factor, size_t Taps>
@@ -103,60 +112,70 @@ namespace
 {
     enum class BandKind { lowPass, bandPass, highPass };
 
-    // A band's four sections over a block. The states live in locals for the whole block: kept in
-    // the band, every store of an output sample could, for the compiler, have changed them, so each
-    // section reloaded its state from memory on every sample. The arithmetic is the same, in the
-    // same order.
-    template <BandKind kind>
-    void runBand (FilterBank::Band& band, const float* source, int count) noexcept
+    // The four sections of `lanes` bands of one kind over a block of the same source. The states
+    // live in locals for the whole block: kept in the bands, every store of an output sample could,
+    // for the compiler, have changed them, so each section reloaded its state from memory on every
+    // sample. Bands side by side run in the lanes of vector operations. Each band's arithmetic is
+    // the same, in the same order, as it is alone.
+    template <BandKind kind, size_t lanes>
+    void runBands (FilterBank::Band* const* band, const float* source, int count) noexcept
     {
-        const float f[4] { band.f1, band.f1, band.f2, band.f2 };
-        const float d[4] { band.d1, band.d1, band.d2, band.d2 };
-        float a[4], b[4], previous[4];
-        for (size_t s = 0; s < 4; ++s)
+        float f[4][lanes], d[4][lanes], a[4][lanes], b[4][lanes], previous[4][lanes], postGain[lanes];
+        float* out[lanes];
+        for (size_t l = 0; l < lanes; ++l)
         {
-            a[s] = band.sections[s].a;
-            b[s] = band.sections[s].b;
-            previous[s] = band.sections[s].previousInput;
+            for (size_t s = 0; s < 4; ++s)
+            {
+                f[s][l] = s < 2 ? band[l]->f1 : band[l]->f2;
+                d[s][l] = s < 2 ? band[l]->d1 : band[l]->d2;
+                a[s][l] = band[l]->sections[s].a;
+                b[s][l] = band[l]->sections[s].b;
+                previous[s][l] = band[l]->sections[s].previousInput;
+            }
+            postGain[l] = band[l]->postGain;
+            out[l] = band[l]->samples.data();
         }
-        const auto postGain = band.postGain;
-        auto* const out = band.samples.data();
 
         for (int k = 0; k < count; ++k)
         {
-            auto z = source[k];
+            float z[lanes];
+            for (size_t l = 0; l < lanes; ++l)
+                z[l] = source[k];
             for (size_t s = 0; s < 4; ++s)
-            {
-                a[s] = a[s] + f[s] * b[s];
-                const auto e = -f[s] * a[s] - d[s] * b[s];
-                float y;
-                if constexpr (kind == BandKind::lowPass)
+                for (size_t l = 0; l < lanes; ++l)
                 {
-                    b[s] = b[s] + z + e;
-                    y = f[s] * a[s];
+                    a[s][l] = a[s][l] + f[s][l] * b[s][l];
+                    const auto e = -f[s][l] * a[s][l] - d[s][l] * b[s][l];
+                    float y;
+                    if constexpr (kind == BandKind::lowPass)
+                    {
+                        b[s][l] = b[s][l] + z[l] + e;
+                        y = f[s][l] * a[s][l];
+                    }
+                    else if constexpr (kind == BandKind::highPass)
+                    {
+                        b[s][l] = b[s][l] + z[l] + e;
+                        y = z[l] - f[s][l] * a[s][l] - d[s][l] * b[s][l];
+                    }
+                    else
+                    {
+                        b[s][l] = b[s][l] + z[l] + previous[s][l] + e;
+                        y = d[s][l] * b[s][l];
+                    }
+                    previous[s][l] = z[l];
+                    z[l] = y;
                 }
-                else if constexpr (kind == BandKind::highPass)
-                {
-                    b[s] = b[s] + z + e;
-                    y = z - f[s] * a[s] - d[s] * b[s];
-                }
-                else
-                {
-                    b[s] = b[s] + z + previous[s] + e;
-                    y = d[s] * b[s];
-                }
-                previous[s] = z;
-                z = y;
-            }
-            out[k] = z * postGain;
+            for (size_t l = 0; l < lanes; ++l)
+                out[l][k] = z[l] * postGain[l];
         }
 
-        for (size_t s = 0; s < 4; ++s)
-        {
-            band.sections[s].a = a[s];
-            band.sections[s].b = b[s];
-            band.sections[s].previousInput = previous[s];
-        }
+        for (size_t l = 0; l < lanes; ++l)
+            for (size_t s = 0; s < 4; ++s)
+            {
+                band[l]->sections[s].a = a[s][l];
+                band[l]->sections[s].b = b[s][l];
+                band[l]->sections[s].previousInput = previous[s][l];
+            }
     }
 } // namespace
 
@@ -165,18 +184,38 @@ void FilterBank::Analyze (const float* in, int n) noexcept
     decimateTo32k.process (in, at32k.data(), n, firDecimateBy3);
     decimateTo8k.process (at32k.data(), at8k.data(), n / 3, firDecimateBy4);
 
-    for (size_t i = 0; i < bands.size(); ++i)
+    // The lowest band is a low-pass and the highest a high-pass; the band-passes between them run
+    // four (or two) at a time where a group has that many left.
+    const auto last = bands.size() - 1;
+    for (size_t i = 0; i < bands.size();)
     {
         auto& band = bands[i];
         const float* source = band.group == 0 ? at8k.data() : (band.group == 1 ? at32k.data() : in);
         const auto count = n / band.decimation;
+        Band* pack[4] { &band, nullptr, nullptr, nullptr };
 
         if (i == 0)
-            runBand<BandKind::lowPass> (band, source, count);
-        else if (i == bands.size() - 1)
-            runBand<BandKind::highPass> (band, source, count);
+            runBands<BandKind::lowPass, 1> (pack, source, count);
+        else if (i == last)
+            runBands<BandKind::highPass, 1> (pack, source, count);
+        else if (i + 4 <= last && bands[i + 3].group == band.group)
+        {
+            for (size_t l = 1; l < 4; ++l)
+                pack[l] = &bands[i + l];
+            runBands<BandKind::bandPass, 4> (pack, source, count);
+            i += 4;
+            continue;
+        }
+        else if (i + 2 <= last && bands[i + 1].group == band.group)
+        {
+            pack[1] = &bands[i + 1];
+            runBands<BandKind::bandPass, 2> (pack, source, count);
+            i += 2;
+            continue;
+        }
         else
-            runBand<BandKind::bandPass> (band, source, count);
+            runBands<BandKind::bandPass, 1> (pack, source, count);
+        ++i;
     }
 }
 

@@ -12,9 +12,12 @@ namespace warps
 template <size_t Factor, size_t Taps>
 struct Decimator
 {
-    std::array<float, Taps> history {};  // the newest input last
+    static constexpr int maxInput = 96;
 
-    /** n inputs (a multiple of Factor) to n / Factor outputs. */
+    std::array<float, Taps - Factor + maxInput> line {};  // the history, then the block
+    std::array<std::array<float, (Taps - Factor + maxInput) / Factor>, Factor> phases {};
+
+    /** n inputs (a multiple of Factor, at most maxInput) to n / Factor outputs. */
     void process (const float* in, float* out, int n, const std::array<float, Taps>& h) noexcept;
 };
 

@@ -6,7 +6,11 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numeric>
 #include <vector>
@@ -178,4 +182,110 @@ TEST (Warps, TheFirstBlockAfterAResetRampsTheBandGainsUpFromZero)
     vocoder.Process (modulator.data(), carrier.data(), out.data(), 60);
     EXPECT_GT (vocoder.previousGain[5].g1, 0.0f);
     EXPECT_LT (vocoder.previousGain[5].g2, 1.0f);
+}
+
+namespace
+{
+    // The filter bank's analysis written the plain way, one band and one output at a time: the
+    // bank runs bands side by side and decimates whole blocks at once, and must still give these
+    // floats exactly (the breath in every render depends on them).
+    struct OneAtATimeAnalysis
+    {
+        template <size_t Factor, size_t Taps>
+        struct Decimation
+        {
+            std::array<float, Taps> history {};
+
+            void run (const float* in, float* out, int n, const std::array<float, Taps>& h)
+            {
+                for (size_t m = 0; m < static_cast<size_t> (n) / Factor; ++m)
+                {
+                    std::copy (history.begin() + Factor, history.end(), history.begin());
+                    for (size_t j = 0; j < Factor; ++j)
+                        history[Taps - Factor + j] = in[Factor * m + j];
+                    float sum = 0.0f;
+                    for (size_t k = 0; k < Taps; ++k)
+                        sum += h[k] * history[Taps - 1 - k];
+                    out[m] = sum;
+                }
+            }
+        };
+
+        static void runBand (warps::FilterBank::Band& band, const float* source, int count, int kind)
+        {
+            for (int k = 0; k < count; ++k)
+            {
+                auto z = source[k];
+                for (size_t s = 0; s < 4; ++s)
+                {
+                    auto& section = band.sections[s];
+                    const auto f = s < 2 ? band.f1 : band.f2, d = s < 2 ? band.d1 : band.d2;
+                    section.a = section.a + f * section.b;
+                    const auto e = -f * section.a - d * section.b;
+                    float y;
+                    if (kind == 0)
+                    {
+                        section.b = section.b + z + e;
+                        y = f * section.a;
+                    }
+                    else if (kind == 2)
+                    {
+                        section.b = section.b + z + e;
+                        y = z - f * section.a - d * section.b;
+                    }
+                    else
+                    {
+                        section.b = section.b + z + section.previousInput + e;
+                        y = d * section.b;
+                    }
+                    section.previousInput = z;
+                    z = y;
+                }
+                band.samples[static_cast<size_t> (k)] = z * band.postGain;
+            }
+        }
+
+        void analyze (const float* in, int n)
+        {
+            to32k.run (in, at32k.data(), n, warps::firDecimateBy3);
+            to8k.run (at32k.data(), at8k.data(), n / 3, warps::firDecimateBy4);
+            for (size_t i = 0; i < bands.size(); ++i)
+            {
+                const float* source = bands[i].group == 0 ? at8k.data() : (bands[i].group == 1 ? at32k.data() : in);
+                runBand (bands[i], source, n / bands[i].decimation, i == 0 ? 0 : (i + 1 == bands.size() ? 2 : 1));
+            }
+        }
+
+        std::array<warps::FilterBank::Band, warps::numBands> bands;
+        Decimation<3, 36> to32k;
+        Decimation<4, 48> to8k;
+        std::array<float, 32> at32k {};
+        std::array<float, 8> at8k {};
+    };
+} // namespace
+
+TEST (Warps, TheFilterBankSplitsAsOneBandAndOneOutputAtATimeDoToTheBit)
+{
+    warps::FilterBank bank;
+    bank.Init (96000.0f);
+    OneAtATimeAnalysis reference;
+    reference.bands = bank.bands;
+
+    // Blocks of every size the vocoder may be given (multiples of 12 up to 96), on bursts with
+    // silences between them, where the states decay towards zero.
+    const auto input = bursts (96000, 9);
+    const int sizes[] { 96, 12, 60, 96, 24, 84 };
+    size_t at = 0;
+    for (int call = 0; at + 96 <= input.size(); ++call)
+    {
+        const auto n = sizes[call % 6];
+        bank.Analyze (input.data() + at, n);
+        reference.analyze (input.data() + at, n);
+        for (size_t b = 0; b < bank.bands.size(); ++b)
+            for (int k = 0; k < n / bank.bands[b].decimation; ++k)
+                ASSERT_EQ (std::bit_cast<uint32_t> (bank.bands[b].samples[static_cast<size_t> (k)]),
+                           std::bit_cast<uint32_t> (reference.bands[b].samples[static_cast<size_t> (k)]))
+                    << "call " << call << ", band " << b << ", sample " << k;
+        at += static_cast<size_t> (n);
+    }
 }
