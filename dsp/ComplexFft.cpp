@@ -23,7 +23,7 @@ namespace
     }
 } // namespace
 
-ComplexFft::ComplexFft (int fftOrder) : n (1 << fftOrder)
+ComplexFft::ComplexFft (int fftOrder) : n (1 << std::clamp (fftOrder, 1, 30))
 {
     buildOrder();
     buildStages();
@@ -69,9 +69,6 @@ void ComplexFft::buildOrder()
     // Where the framework's recursion reads each leaf from: the digits of the index reversed.
     const auto factors = radicesAndLengths (n);
     order.assign (static_cast<size_t> (n), 0);
-    if (factors.empty())
-        return;
-
     std::function<void (int, int, int, size_t)> place = [&] (int in, int out, int stride, size_t level)
     {
         const auto [radix, length] = factors[level];

@@ -12,11 +12,12 @@ namespace wrtx
     recursion, no complex-multiply library calls and no lock. The framework's generic transform
     was most of the swell's cost on the audio thread.
 
-    Nothing allocates after construction; one instance may serve one thread at a time. */
+    Nothing allocates after construction, and a transform changes nothing in the instance, so
+    threads may share one. */
 class ComplexFft
 {
 public:
-    /** N = 2^order, order at least 1. Allocates. */
+    /** N = 2^order, order from 1 (smaller ones count as 1). Allocates. */
     explicit ComplexFft (int order);
 
     int size() const noexcept { return n; }
