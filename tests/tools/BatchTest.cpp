@@ -63,17 +63,21 @@ TEST_F (BatchTest, ATreeIsMirroredADamagedFileDoesNotStopItAndEveryInputIsReport
     const auto run = render (arguments);
     EXPECT_EQ (run.exitCode, 1);  // a file failed
 
-    // One line per finished file for the log, then the summary with the failure's reason.
+    // One line per finished file for the log, then the summary with the failures' reasons. The
+    // text file is not left out: it is named for what it is.
     const auto broken = "The input file \"" + path ("lines/b/broken.wav") + "\" is not a WAV or AIFF audio file.";
+    const auto notAudio = "The input file \"" + path ("lines/notes.txt") + "\" is not an audio file the renderer reads (WAV, BWF or AIFF).";
     const auto lines = juce::StringArray::fromLines (run.stdErr.trimEnd());
-    ASSERT_EQ (lines.size(), 7) << run.stdErr;
+    ASSERT_EQ (lines.size(), 9) << run.stdErr;
     EXPECT_TRUE (lines[0].startsWith ("rendered a/one.wav -> a/one.wav (0.50 s in, 1.80 s out, voice at 1.000 s, ")) << lines[0];
     EXPECT_TRUE (lines[1].startsWith ("rendered a/two.wav -> a/two.wav (0.40 s in, 1.70 s out, voice at 1.000 s, ")) << lines[1];
     EXPECT_EQ (lines[2], "failed b/broken.wav: " + broken);
     EXPECT_TRUE (lines[3].startsWith ("rendered b/c/three.aiff -> b/c/three.wav (0.60 s in, 1.90 s out, ")) << lines[3];
-    EXPECT_TRUE (lines[4].startsWith ("Rendered 3, skipped 0, failed 1 of 4 files in ")) << lines[4];
-    EXPECT_EQ (lines[5], "Failed:");
-    EXPECT_EQ (lines[6], "  b/broken.wav: " + broken);
+    EXPECT_EQ (lines[4], "failed notes.txt: " + notAudio);
+    EXPECT_TRUE (lines[5].startsWith ("Rendered 3, skipped 0, failed 2 of 5 files in ")) << lines[5];
+    EXPECT_EQ (lines[6], "Failed:");
+    EXPECT_EQ (lines[7], "  b/broken.wav: " + broken);
+    EXPECT_EQ (lines[8], "  notes.txt: " + notAudio);
 
     EXPECT_EQ (filesBelow ("out"), juce::StringArray ({ "a/one.wav", "a/two.wav", "b/c/three.wav" }));
     const auto three = readWav (file ("out/b/c/three.wav"));
@@ -82,11 +86,12 @@ TEST_F (BatchTest, ATreeIsMirroredADamagedFileDoesNotStopItAndEveryInputIsReport
     EXPECT_EQ (three.voiceCue(), 44100);
 
     const auto csv = juce::StringArray::fromLines (file ("report.csv").loadFileAsString().trimEnd());
-    ASSERT_EQ (csv.size(), 5);
+    ASSERT_EQ (csv.size(), 6);
     EXPECT_EQ (csv[0], "input,output,status,reason,input_seconds,output_seconds,voice_offset_seconds,cpu_seconds");
     EXPECT_TRUE (csv[1].startsWith ("a/one.wav,a/one.wav,rendered,,0.500000,1.800000,1.000000,")) << csv[1];
     EXPECT_TRUE (csv[3].startsWith ("b/broken.wav,b/broken.wav,failed,\"" + broken.replace ("\"", "\"\"") + "\",,,,")) << csv[3];
     EXPECT_TRUE (csv[4].startsWith ("b/c/three.aiff,b/c/three.wav,rendered,,0.600000,1.900000,1.000000,")) << csv[4];
+    EXPECT_TRUE (csv[5].startsWith ("notes.txt,,failed,\"" + notAudio.replace ("\"", "\"\"") + "\",,,,")) << csv[5];
 
     // Each output is what a render of its file alone gives, to the byte: the second line was
     // rendered by a processor kept prepared from the first.
@@ -103,9 +108,9 @@ TEST_F (BatchTest, ATreeIsMirroredADamagedFileDoesNotStopItAndEveryInputIsReport
     arguments.set (4, path ("report.json"));
     const auto again = render (arguments);
     EXPECT_EQ (again.exitCode, 1);
-    EXPECT_TRUE (again.stdErr.contains ("Rendered 0, skipped 3, failed 1 of 4 files in ")) << again.stdErr;
+    EXPECT_TRUE (again.stdErr.contains ("Rendered 0, skipped 3, failed 2 of 5 files in ")) << again.stdErr;
     const auto report = juce::JSON::parse (file ("report.json"));
-    ASSERT_EQ (report.size(), 4);
+    ASSERT_EQ (report.size(), 5);
     const auto one = rowFor (report, "a/one.wav");
     EXPECT_EQ (one["status"].toString(), "skipped");
     EXPECT_EQ (one["reason"].toString(), "already rendered from this input with these settings");
@@ -117,11 +122,11 @@ TEST_F (BatchTest, ATreeIsMirroredADamagedFileDoesNotStopItAndEveryInputIsReport
     // Other settings, another input or --force render again.
     auto changed = arguments;
     changed.addArray ({ "--set", "space=0.3" });
-    EXPECT_TRUE (render (changed).stdErr.contains ("Rendered 3, skipped 0, failed 1")) << "a setting changed";
+    EXPECT_TRUE (render (changed).stdErr.contains ("Rendered 3, skipped 0, failed 2")) << "a setting changed";
     writeLine ("lines/a/two.wav", 1, 48000.0, 0.4, 22);
-    EXPECT_TRUE (render (changed).stdErr.contains ("Rendered 1, skipped 2, failed 1")) << "an input changed";
+    EXPECT_TRUE (render (changed).stdErr.contains ("Rendered 1, skipped 2, failed 2")) << "an input changed";
     changed.add ("--force");
-    EXPECT_TRUE (render (changed).stdErr.contains ("Rendered 3, skipped 0, failed 1")) << "forced";
+    EXPECT_TRUE (render (changed).stdErr.contains ("Rendered 3, skipped 0, failed 2")) << "forced";
     EXPECT_EQ (filesBelow ("out"), juce::StringArray ({ "a/one.wav", "a/two.wav", "b/c/three.wav" }));
 }
 
@@ -263,4 +268,56 @@ TEST_F (BatchTest, WorkersMakingTheSameNewFoldersAtOnceLoseNoLine)
     const auto run = render ({ "--batch", path ("lines"), path ("out"), "-j", juce::String (lines), "--tail", "0.1", "--lead-in", "0.1" });
     ASSERT_TRUE (succeeded (run));
     EXPECT_EQ (filesBelow ("out").size(), lines);
+}
+
+TEST_F (BatchTest, EveryFileOfTheFolderGetsARowAndAWavIsReadUnderEachOfItsNames)
+{
+    writeLine ("in/x.wave", 1, 48000.0, 0.3, 4);
+    writeLine ("in/Y.BWF", 2, 44100.0, 0.3, 5);
+    writeLine ("in/z.Wav", 1, 48000.0, 0.3, 6);
+    writeLine ("in/quad.wav", 4, 48000.0, 0.3, 7);
+    file ("in/take.flac").replaceWithData ("fLaC\0\0\0\x22", 8);
+    file ("in/notes.txt").replaceWithText ("not audio");
+
+    const auto run = render ({ "--batch", path ("in"), path ("out"), "--report", path ("report.json"), "--tail", "0.1", "--lead-in", "0", "-j", "2" });
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.stdErr.contains ("Rendered 3, skipped 0, failed 3 of 6 files in ")) << run.stdErr;
+
+    struct Case
+    {
+        const char* input;
+        const char* status;
+        const char* output;  // empty: none, the file is not read
+        juce::String reason;
+    };
+    const Case cases[] {
+        { "x.wave", "rendered", "x.wav", {} },
+        { "Y.BWF", "rendered", "Y.wav", {} },
+        { "z.Wav", "rendered", "z.wav", {} },
+        { "quad.wav", "failed", "quad.wav", "The input file has 4 channels; only mono and stereo files can be rendered." },
+        { "take.flac", "failed", "", "The input file \"" + path ("in/take.flac") + "\" is FLAC audio, which the renderer does not read." },
+        { "notes.txt", "failed", "", "The input file \"" + path ("in/notes.txt") + "\" is not an audio file the renderer reads (WAV, BWF or AIFF)." },
+    };
+    const auto report = juce::JSON::parse (file ("report.json"));
+    ASSERT_EQ (report.size(), 6);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input);
+        const auto row = rowFor (report, c.input);
+        EXPECT_EQ (row["status"].toString(), c.status);
+        EXPECT_EQ (row["output"].toString(), c.output);
+        EXPECT_EQ (row["reason"].toString(), c.reason);
+    }
+    EXPECT_EQ (filesBelow ("out"), juce::StringArray ({ "Y.wav", "x.wav", "z.wav" }));
+
+    // A single render reads a .wave too, the renderer's own output so named included.
+    ASSERT_TRUE (succeeded (render ({ path ("in/x.wave"), path ("own.wave"), "--tail", "0.1" })));
+    ASSERT_TRUE (succeeded (render ({ path ("own.wave"), path ("again.wav"), "--tail", "0.1" })));
+    EXPECT_EQ (readWav (file ("again.wav")).rate, 48000.0);
+
+    // A FLAC named otherwise is still named for what it is.
+    file ("in/take.flac").copyFileTo (file ("disguised.wav"));
+    const auto disguised = render ({ path ("disguised.wav"), path ("d.wav") });
+    EXPECT_EQ (disguised.exitCode, 1);
+    EXPECT_TRUE (disguised.stdErr.contains ("is FLAC audio, which the renderer does not read.")) << disguised.stdErr;
 }

@@ -1,5 +1,6 @@
 #include "tools/render/BatchPlan.h"
 
+#include "tools/render/InputFormats.h"
 #include "tools/render/OutputFolder.h"
 #include "tools/render/QuotedPath.h"
 
@@ -41,7 +42,7 @@ namespace
         return common;
     }
 
-    void findAudioFiles (const fs::path& root, const fs::path& outputFolder, std::vector<fs::path>& found)
+    void findFiles (const fs::path& root, const fs::path& outputFolder, std::vector<fs::path>& found)
     {
         std::error_code failed;
         fs::recursive_directory_iterator walk (root, fs::directory_options::skip_permission_denied, failed);
@@ -61,7 +62,7 @@ namespace
                 continue;
             }
 
-            if (! isFolder && entry.is_regular_file (notThere) && BatchPlan::isAudioFileName (juce::String::fromUTF8 (name.c_str())))
+            if (! isFolder && entry.is_regular_file (notThere))
                 found.push_back (resolved (entry.path()));
         }
     }
@@ -96,12 +97,6 @@ namespace
     }
 } // namespace
 
-bool BatchPlan::isAudioFileName (const juce::String& name)
-{
-    static const juce::StringArray extensions { ".wav", ".wave", ".aif", ".aiff", ".aifc" };
-    return extensions.contains (juce::File::createFileWithoutCheckingPath ("/" + name).getFileExtension().toLowerCase());
-}
-
 int BatchPlan::shardOf (const juce::String& relativePath, int count) noexcept
 {
     // FNV-1a over the UTF-8 bytes: the same on every machine and in every run.
@@ -135,7 +130,7 @@ std::optional<BatchPlan> BatchPlan::make (const juce::File& input, const juce::F
             error = "The output folder must not be the input folder; the renderer never overwrites its inputs.";
             return std::nullopt;
         }
-        findAudioFiles (root, outputPath, inputs);
+        findFiles (root, outputPath, inputs);
         if (inputs.empty())
         {
             error = "The folder " + quoted (input) + " holds no WAV or AIFF files.";
@@ -178,7 +173,10 @@ std::optional<BatchPlan> BatchPlan::make (const juce::File& input, const juce::F
         Item item;
         item.input = fileOf (path);
         item.relativePath = juce::String::fromUTF8 (path.lexically_relative (root).generic_string().c_str());
-        item.output = fileOf (outputPath / fs::path (item.relativePath.toStdString()).replace_extension (".wav"));
+        if (item.input.existsAsFile())
+            item.problem = InputFormats::problemByName (item.input);
+        if (item.problem.isEmpty())  // a file that is not read has no output
+            item.output = fileOf (outputPath / fs::path (item.relativePath.toStdString()).replace_extension (".wav"));
         plan.items.push_back (item);
     }
 
@@ -189,6 +187,8 @@ std::optional<BatchPlan> BatchPlan::make (const juce::File& input, const juce::F
     std::map<fs::path, juce::String> outputs;
     for (auto& item : plan.items)
     {
+        if (item.output == juce::File())
+            continue;
         const auto output = pathOf (item.output);
         if (inputSet.count (output) > 0)
             item.problem = "Its output " + quoted (item.output) + " would replace an input of the batch; choose another output folder.";

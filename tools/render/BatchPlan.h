@@ -6,9 +6,10 @@
 #include <optional>
 #include <vector>
 
-/** Which files a batch renders and where each goes. The inputs are the audio files of a folder
-    and its subfolders (hidden ones and the output folder left out), or the files a list names;
-    each output mirrors the input's path under the output folder, named .wav. A shard keeps a
+/** Which files a batch renders and where each goes. The inputs are the files of a folder and its
+    subfolders (hidden ones and the output folder left out), or the files a list names; each output
+    mirrors the input's path under the output folder, named .wav. A file the renderer does not read
+    stays in the batch with its reason and no output, so that the report accounts for it. A shard keeps a
     fixed share of the inputs, chosen by a hash of that relative path, so that machines given the
     same inputs render disjoint shares of one tree. */
 struct BatchPlan
@@ -17,7 +18,7 @@ struct BatchPlan
     {
         juce::File input;
         juce::String relativePath;   // from the input folder (or the listed files' common folder), with '/'
-        juce::File output;
+        juce::File output;           // none for a file the renderer does not read
         juce::String problem;        // why it cannot be rendered, found while planning; empty if none
     };
 
@@ -31,7 +32,4 @@ struct BatchPlan
 
     /** The shard (0 .. count - 1) a relative path belongs to. */
     static int shardOf (const juce::String& relativePath, int count) noexcept;
-
-    /** The audio files a batch takes from a folder, by extension. */
-    static bool isAudioFileName (const juce::String& name);
 };

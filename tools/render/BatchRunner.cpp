@@ -12,6 +12,8 @@ namespace
 
     juce::String outputName (const BatchPlan::Item& item)
     {
+        if (item.output == juce::File())
+            return {};
         return item.relativePath.upToLastOccurrenceOf (".", false, false) + ".wav";
     }
 } // namespace

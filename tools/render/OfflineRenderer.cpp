@@ -6,6 +6,7 @@
 #include "plugin/PluginProcessor.h"
 #include "tools/render/AudioFileExtent.h"
 #include "tools/render/ExactWavWriter.h"
+#include "tools/render/InputFormats.h"
 #include "tools/render/OutputAssembler.h"
 #include "tools/render/OutputTarget.h"
 #include "tools/render/Provenance.h"
@@ -135,15 +136,19 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
     if (! target.has_value())
         return fail (error);
 
+    // By what the file holds, not by its name: a WAV named .wave (the renderer's own output may
+    // be) reads as one named .wav.
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (input));
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    if (auto stream = std::make_unique<juce::FileInputStream> (input); stream->openedOk())
+        reader.reset (formats.createReaderFor (std::move (stream)));
 
     if (reader == nullptr)
     {
         if (! input.hasReadAccess())
             return fail ("The input file " + quoted (input) + " cannot be read.");
-        return fail ("The input file " + quoted (input) + " is not a WAV or AIFF audio file.");
+        return fail (InputFormats::problemByContent (input));
     }
 
     const auto channels = static_cast<int> (reader->numChannels);
