@@ -145,10 +145,8 @@ TEST_F (BatchTest, AListOfFilesIsABatchMirroredFromTheirCommonFolder)
 
     const auto run = render ({ "--batch", path ("lists/todo.txt"), path ("out"), "--tail", "0.1", "--lead-in", "0", "--quiet" });
     EXPECT_EQ (run.exitCode, 1);
-    // Quiet, but a failure still shows.
-    EXPECT_TRUE (run.stdErr.startsWith ("Rendered 3, skipped 0, failed 1 of 4 files in ")) << run.stdErr;
-    EXPECT_TRUE (run.stdErr.contains ("  lines/missing.wav: The input file \"" + path ("lines/missing.wav") + "\" does not exist.\n"))
-        << run.stdErr;
+    // Quiet: the failure shows as it happens, and nothing else; the exit status says the rest.
+    EXPECT_EQ (run.stdErr, "failed lines/missing.wav: The input file \"" + path ("lines/missing.wav") + "\" does not exist.\n");
     EXPECT_EQ (filesBelow ("out"), juce::StringArray ({ "extra/four.wav", "lines/a/one.wav", "lines/b/c/three.wav" }));
 }
 
@@ -320,4 +318,40 @@ TEST_F (BatchTest, EveryFileOfTheFolderGetsARowAndAWavIsReadUnderEachOfItsNames)
     const auto disguised = render ({ path ("disguised.wav"), path ("d.wav") });
     EXPECT_EQ (disguised.exitCode, 1);
     EXPECT_TRUE (disguised.stdErr.contains ("is FLAC audio, which the renderer does not read.")) << disguised.stdErr;
+}
+
+TEST_F (BatchTest, AFileCutShortRendersWithItsWarningInTheReportAndTheSummaryAndWarnsOnlyWhenRendered)
+{
+    writeLine ("lines/whole.wav", 1, 48000.0, 0.5, 1);
+    writeLine ("lines/cut.wav", 1, 48000.0, 0.5, 2);
+    auto bytes = bytesOf (file ("lines/cut.wav"));
+    bytes.setSize (bytes.getSize() - 3 * 14400);  // 0.3 s of 24-bit mono gone
+    ASSERT_TRUE (file ("lines/cut.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+    const auto warning = "The input file \"" + path ("lines/cut.wav")
+                         + "\" is cut short: its header promises 0.5 s of audio, 0.2 s are there; rendering those 0.2 s.";
+
+    const juce::StringArray arguments { "--batch", path ("lines"), path ("out"), "--tail", "0.1", "--report", path ("report.json"), "-j", "1" };
+    const auto run = render (arguments);
+    ASSERT_TRUE (succeeded (run));
+    EXPECT_TRUE (run.stdErr.contains ("Warning: " + warning + "\n")) << run.stdErr;
+    EXPECT_TRUE (run.stdErr.contains ("Rendered 2, skipped 0, failed 0 of 2 files in ")) << run.stdErr;
+    EXPECT_TRUE (run.stdErr.contains ("Rendered with a warning:\n  cut.wav: " + warning + "\n")) << run.stdErr;
+    auto report = juce::JSON::parse (file ("report.json"));
+    EXPECT_EQ (rowFor (report, "cut.wav")["status"].toString(), "rendered");
+    EXPECT_EQ (rowFor (report, "cut.wav")["reason"].toString(), warning);
+    EXPECT_EQ (rowFor (report, "whole.wav")["reason"].toString(), "");
+
+    // Run again: both are left as they are, and the file cut short does not warn again.
+    const auto again = render (arguments);
+    ASSERT_TRUE (succeeded (again));
+    EXPECT_FALSE (again.stdErr.contains ("Warning")) << again.stdErr;
+    report = juce::JSON::parse (file ("report.json"));
+    EXPECT_EQ (rowFor (report, "cut.wav")["status"].toString(), "skipped");
+
+    // Quiet and forced: the warning, as it happens, is all there is.
+    auto quiet = arguments;
+    quiet.addArray ({ "--force", "-q" });
+    const auto forced = render (quiet);
+    ASSERT_TRUE (succeeded (forced));
+    EXPECT_EQ (forced.stdErr, "Warning: " + warning + "\n");
 }

@@ -82,6 +82,13 @@ juce::String BatchRunner::summary (const Result& result, const BatchPlan& plan, 
     if (result.skipped > 0)
         text << "Skipped: already rendered from the same input with the same settings (--force renders them again).\n";
 
+    juce::String warnings;
+    for (const auto& row : result.rows)
+        if (row.outcome.status == Status::rendered && row.outcome.reason.isNotEmpty())
+            warnings << "  " << row.input << ": " << row.outcome.reason << "\n";
+    if (warnings.isNotEmpty())
+        text << "Rendered with a warning:\n" << warnings;
+
     if (result.failed > 0)
     {
         text << "Failed:\n";

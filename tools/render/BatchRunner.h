@@ -20,6 +20,7 @@ struct BatchRunner
     static Result run (const BatchPlan& plan, const EffectSettings& settings, const RenderOptions& options, int jobs, bool force,
                        ProgressDisplay& progress, const OfflineRenderer::ProcessorFactory& factory);
 
-    /** The lines that close a batch on stderr: the counts, then each failure with its reason. */
+    /** The lines that close a batch on stderr: the counts, then each file rendered with a warning
+        and each failure, with its sentence. */
     static juce::String summary (const Result& result, const BatchPlan& plan, int shardIndex, int shardCount, double seconds);
 };

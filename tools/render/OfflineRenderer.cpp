@@ -164,6 +164,7 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
     // A file cut short renders what it holds, as the usual audio tools do with a recording that
     // stopped early: the audio is the user's, and silence in place of the missing part would
     // pass for sound that was there.
+    juce::String warning;  // told once the file is known to render, not for one left as it is
     const auto present = AudioFileExtent::framesPresent (input, inputLength, channels * static_cast<int> (reader->bitsPerSample / 8));
     if (present < inputLength)
     {
@@ -171,9 +172,8 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
         if (present <= 0)
             return fail ("The input file " + quoted (input) + " is cut short: its header promises " + seconds (inputLength)
                          + " of audio, but none of it is there.");
-        if (warn)
-            warn ("The input file " + quoted (input) + " is cut short: its header promises " + seconds (inputLength) + " of audio, "
-                  + seconds (present) + " are there; rendering those " + seconds (present) + ".");
+        warning = "The input file " + quoted (input) + " is cut short: its header promises " + seconds (inputLength) + " of audio, "
+                  + seconds (present) + " are there; rendering those " + seconds (present) + ".";
         inputLength = present;
     }
     outcome.inputSeconds = static_cast<double> (inputLength) / rate;
@@ -209,6 +209,9 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
 
     if (! prepareProcessor (rate, channels, error))
         return fail (error);
+
+    if (warning.isNotEmpty() && warn)
+        warn (warning);
 
     // The processor has the last word on its latency.
     if (const auto reported = static_cast<juce::int64> (processor->getLatencySamples()); reported != latency)
@@ -280,6 +283,7 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
         return fail (committed.getErrorMessage());
 
     outcome.status = Outcome::Status::rendered;
+    outcome.reason = warning;
     outcome.outputSeconds = static_cast<double> (assembler.length()) / rate;
     outcome.cpuSeconds = threadCpuSeconds() - cpuAtStart;
     return outcome;

@@ -34,7 +34,7 @@ public:
             failed
         };
         Status status = Status::failed;
-        juce::String reason;            // one sentence, for a failure or a skip
+        juce::String reason;            // one sentence: why it failed or was skipped, or the warning a render gave
         double inputSeconds = -1.0;     // negative where unknown
         double outputSeconds = -1.0;
         double voiceOffsetSeconds = -1.0;
@@ -43,7 +43,8 @@ public:
 
     /** Renders `input` into `output`. With `skipDone`, an output whose recorded settings and input
         match is left as it is. On failure nothing of the output is made. A render that goes ahead
-        despite a fault in its input tells `warn` in one sentence. */
+        despite a fault in its input tells `warn` in one sentence (before it starts; a file left as
+        it is says nothing), and keeps the sentence as its reason. */
     Outcome render (const juce::File& input, const juce::File& output, bool skipDone = false, const ProgressCallback& progress = {},
                     const WarningCallback& warn = {});
 

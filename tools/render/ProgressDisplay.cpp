@@ -93,11 +93,18 @@ void ProgressDisplay::advanced (const juce::String& name, double fraction)
 
 void ProgressDisplay::finished (const juce::String& name, const juce::String& outputName, const OfflineRenderer::Outcome& outcome)
 {
-    if (style == Style::quiet)
+    // Quiet, a failure still shows as it happens (as a warning does); the exit status says the rest.
+    if (style == Style::quiet && outcome.status != Status::failed)
         return;
 
     const std::lock_guard guard (lock);
     ++done;
+    if (style == Style::quiet)
+    {
+        std::fprintf (out, "%s\n", describe (name, outputName, outcome).toRawUTF8());
+        std::fflush (out);
+        return;
+    }
     if (style == Style::lines)
     {
         std::fprintf (out, "%s\n", describe (name, outputName, outcome).toRawUTF8());

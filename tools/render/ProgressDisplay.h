@@ -10,7 +10,8 @@
 
 /** What the renderer tells the person or the log watching it, on stderr. On a terminal, a bar
     that redraws itself (files done of all, the current file, the time left); elsewhere, one line
-    per finished file, which a log keeps; quiet, nothing. Safe to call from the workers. */
+    per finished file, which a log keeps; quiet, only warnings and failures. Safe to call from the
+    workers. */
 class ProgressDisplay
 {
 public:

@@ -94,7 +94,7 @@ namespace
         progress.close();
 
         const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
-        if (! command.quiet || result.failed > 0)
+        if (! command.quiet)
             std::fprintf (stderr, "%s", BatchRunner::summary (result, *plan, command.shardIndex, command.shardCount, seconds).toRawUTF8());
 
         if (report.has_value())
