@@ -355,3 +355,44 @@ TEST_F (BatchTest, AFileCutShortRendersWithItsWarningInTheReportAndTheSummaryAnd
     ASSERT_TRUE (succeeded (forced));
     EXPECT_EQ (forced.stdErr, "Warning: " + warning + "\n");
 }
+
+TEST_F (BatchTest, PickUpsListedWithTheRootLandWhereTheWholeBatchPutTheirLines)
+{
+    writeLine ("lines/chapter1/npc_01/line_034.wav", 1, 48000.0, 0.3, 1);
+    writeLine ("lines/chapter1/npc_01/line_035.wav", 1, 48000.0, 0.3, 2);
+    writeLine ("lines/chapter2/npc_02/line_090.wav", 1, 48000.0, 0.3, 3);
+    writeLine ("elsewhere/line_999.wav", 1, 48000.0, 0.3, 4);
+    const juce::StringArray shape { "--tail", "0.1", "--lead-in", "0", "-q" };
+    auto whole = juce::StringArray { "--batch", path ("lines"), path ("out") };
+    whole.addArray (shape);
+    ASSERT_TRUE (succeeded (render (whole)));
+    const auto before = bytesOf (file ("out/chapter1/npc_01/line_034.wav"));
+
+    // The retakes come in, and a list names them (and a stray line from outside the tree).
+    writeLine ("lines/chapter1/npc_01/line_034.wav", 1, 48000.0, 0.3, 11);
+    writeLine ("lines/chapter1/npc_01/line_035.wav", 1, 48000.0, 0.3, 12);
+    file ("pickups.txt").replaceWithText ("lines/chapter1/npc_01/line_034.wav\nlines/chapter1/npc_01/line_035.wav\nelsewhere/line_999.wav\n");
+
+    auto pickups = juce::StringArray { "--batch", path ("pickups.txt"), path ("out"), "--root", path ("lines"), "--report", path ("r.json") };
+    pickups.addArray (shape);
+    const auto run = render (pickups);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_EQ (run.stdErr, "failed line_999.wav: The input file \"" + path ("elsewhere/line_999.wav") + "\" is not inside the root folder \""
+                               + path ("lines") + "\".\n");
+    EXPECT_EQ (filesBelow ("out"), juce::StringArray ({ "chapter1/npc_01/line_034.wav", "chapter1/npc_01/line_035.wav",
+                                                        "chapter2/npc_02/line_090.wav" }));
+    EXPECT_NE (bytesOf (file ("out/chapter1/npc_01/line_034.wav")), before) << "the retake replaced the old render";
+    EXPECT_EQ (rowFor (juce::JSON::parse (file ("r.json")), "chapter1/npc_01/line_035.wav")["status"].toString(), "rendered");
+
+    // Without the root the list mirrors from the folder its files share, as before; and the root
+    // belongs to a batch, and must be a folder.
+    file ("pickups.txt").replaceWithText ("lines/chapter1/npc_01/line_034.wav\n");
+    auto plain = juce::StringArray { "--batch", path ("pickups.txt"), path ("plain") };
+    plain.addArray (shape);
+    ASSERT_TRUE (succeeded (render (plain)));
+    EXPECT_EQ (filesBelow ("plain"), juce::StringArray ({ "line_034.wav" }));
+    EXPECT_EQ (render ({ path ("lines/chapter2/npc_02/line_090.wav"), path ("one.wav"), "--root", path ("lines") }).exitCode, 2);
+    const auto notFolder = render ({ "--batch", path ("pickups.txt"), path ("o"), "--root", path ("pickups.txt") });
+    EXPECT_EQ (notFolder.exitCode, 1);
+    EXPECT_EQ (notFolder.stdErr, "The root folder \"" + path ("pickups.txt") + "\" is not a folder.\n");
+}

@@ -110,8 +110,14 @@ int BatchPlan::shardOf (const juce::String& relativePath, int count) noexcept
 }
 
 std::optional<BatchPlan> BatchPlan::make (const juce::File& input, const juce::File& outputFolder, int shardIndex, int shardCount,
-                                          juce::String& error)
+                                          juce::String& error, const juce::File& givenRoot)
 {
+    if (givenRoot != juce::File() && ! givenRoot.isDirectory())
+    {
+        error = "The root folder " + quoted (givenRoot) + " is not a folder.";
+        return std::nullopt;
+    }
+
     if (outputFolder.existsAsFile())
     {
         error = "The output folder " + quoted (outputFolder) + " is a file; name a folder for the outputs.";
@@ -162,6 +168,9 @@ std::optional<BatchPlan> BatchPlan::make (const juce::File& input, const juce::F
         return std::nullopt;
     }
 
+    if (givenRoot != juce::File())
+        root = resolved (pathOf (givenRoot));
+
     BatchPlan plan;
     const std::set<fs::path> inputSet (inputs.begin(), inputs.end());
     std::set<fs::path> seen;
@@ -173,7 +182,12 @@ std::optional<BatchPlan> BatchPlan::make (const juce::File& input, const juce::F
         Item item;
         item.input = fileOf (path);
         item.relativePath = juce::String::fromUTF8 (path.lexically_relative (root).generic_string().c_str());
-        if (item.input.existsAsFile())
+        if (! isWithin (path, root))  // only where a root was given: the others all share theirs
+        {
+            item.relativePath = item.input.getFileName();
+            item.problem = "The input file " + quoted (item.input) + " is not inside the root folder " + quoted (givenRoot) + ".";
+        }
+        else if (item.input.existsAsFile())
             item.problem = InputFormats::problemByName (item.input);
         if (item.problem.isEmpty())  // a file that is not read has no output
             item.output = fileOf (outputPath / fs::path (item.relativePath.toStdString()).replace_extension (".wav"));

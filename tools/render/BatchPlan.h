@@ -25,10 +25,12 @@ struct BatchPlan
     std::vector<Item> items;         // in the order of their relative paths
     int totalBeforeShard = 0;
 
-    /** Plans a batch. On a mistake that stops the whole batch (no such input, an unreadable
-        list, an output folder that cannot be made) returns nothing with one sentence in `error`. */
+    /** Plans a batch. The outputs mirror the inputs' paths from `root` where one is given (an input
+        outside it fails), else from the input folder or the listed files' common folder. On a
+        mistake that stops the whole batch (no such input, an unreadable list, an output folder that
+        cannot be made) returns nothing with one sentence in `error`. */
     static std::optional<BatchPlan> make (const juce::File& input, const juce::File& outputFolder, int shardIndex, int shardCount,
-                                          juce::String& error);
+                                          juce::String& error, const juce::File& root = {});
 
     /** The shard (0 .. count - 1) a relative path belongs to. */
     static int shardOf (const juce::String& relativePath, int count) noexcept;

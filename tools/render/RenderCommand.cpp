@@ -38,13 +38,14 @@ namespace
 
     // The options that take a value, so that "--name=value" can be split and a missing value found.
     const juce::StringArray valueOptions { "--set", "--block", "--bits", "--preset", "--preset-file", "--save-preset",
-                                           "--lead-in", "--tail", "--jobs", "-j", "--report", "--shard", "--show-settings" };
+                                           "--lead-in", "--tail", "--jobs", "-j", "--report", "--shard", "--root", "--show-settings" };
 } // namespace
 
 juce::String RenderCommand::usage()
 {
     return "usage: wraithtone-render IN.wav OUT.wav [settings] [--lead-in auto|SECONDS] [--tail auto|whole|SECONDS]\n"
            "       wraithtone-render --batch INPUT OUT_DIR [settings] [-j N] [--report FILE] [--force] [--shard K/N]\n"
+           "                        [--root DIR]\n"
            "       wraithtone-render --show-settings FILE | --list-presets | --help | --version";
 }
 
@@ -86,6 +87,9 @@ juce::String RenderCommand::help()
         "  --force                  render again outputs made from the same input with the same settings,\n"
         "                           which are otherwise skipped (so a stopped batch finishes the rest)\n"
         "  --shard K/N              only the K-th of N fixed shares of the inputs, for N machines\n"
+        "  --root DIR               outputs mirror the inputs' paths from DIR (default: the folder, or the\n"
+        "                           one the listed files share), so a list of pick-ups lands in the tree\n"
+        "                           the whole batch made; an input outside DIR fails\n"
         "\n"
         "Other:\n"
         "  --show-settings FILE     prints what made a rendered file (the settings, the input's SHA-256)\n"
@@ -107,7 +111,7 @@ std::optional<RenderCommand> RenderCommand::parse (const juce::StringArray& argu
     auto& options = command.options;
     juce::StringArray files;
     auto batch = false, showSettings = false, listPresets = false, help = false, version = false;
-    auto leadInGiven = false, tailGiven = false, reportGiven = false, jobsGiven = false, shardGiven = false, forceGiven = false;
+    auto leadInGiven = false, tailGiven = false, reportGiven = false, jobsGiven = false, shardGiven = false, forceGiven = false, rootGiven = false;
 
     const auto refuse = [&error] (const juce::String& sentence) -> std::optional<RenderCommand>
     {
@@ -231,6 +235,11 @@ std::optional<RenderCommand> RenderCommand::parse (const juce::StringArray& argu
             if (extension != ".csv" && extension != ".json")
                 return refuse ("--report writes CSV or JSON: name the report .csv or .json.");
         }
+        else if (name == "--root")
+        {
+            rootGiven = true;
+            command.root = cwd.getChildFile (value);
+        }
         else if (name == "--shard")
         {
             shardGiven = true;
@@ -280,8 +289,8 @@ std::optional<RenderCommand> RenderCommand::parse (const juce::StringArray& argu
         return command;
     }
 
-    if (! batch && (reportGiven || jobsGiven || shardGiven || forceGiven))
-        return refuse (juce::String (reportGiven ? "--report" : jobsGiven ? "--jobs" : shardGiven ? "--shard" : "--force")
+    if (! batch && (reportGiven || jobsGiven || shardGiven || forceGiven || rootGiven))
+        return refuse (juce::String (reportGiven ? "--report" : jobsGiven ? "--jobs" : shardGiven ? "--shard" : forceGiven ? "--force" : "--root")
                        + " belongs to a batch: add --batch INPUT OUT_DIR.");
 
     if (files.size() != 2)

@@ -30,6 +30,7 @@ struct RenderCommand
     juce::File report;   // CSV or JSON by its extension; none when empty
     bool force = false;  // render again what is already rendered with the same settings
     int shardIndex = 1, shardCount = 1;
+    juce::File root;     // where the outputs' paths are taken from; none: the folder, or the listed files' common one
 
     bool quiet = false;
 

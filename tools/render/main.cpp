@@ -75,7 +75,7 @@ namespace
     {
         const auto began = std::chrono::steady_clock::now();
         juce::String error;
-        const auto plan = BatchPlan::make (command.input, command.output, command.shardIndex, command.shardCount, error);
+        const auto plan = BatchPlan::make (command.input, command.output, command.shardIndex, command.shardCount, error, command.root);
         if (! plan.has_value())
             return failWith (error);
 
