@@ -396,3 +396,17 @@ TEST_F (BatchTest, PickUpsListedWithTheRootLandWhereTheWholeBatchPutTheirLines)
     EXPECT_EQ (notFolder.exitCode, 1);
     EXPECT_EQ (notFolder.stdErr, "The root folder \"" + path ("pickups.txt") + "\" is not a folder.\n");
 }
+
+TEST_F (BatchTest, WhatIsDoneDependsOnTheInputsContentsNotOnItsName)
+{
+    writeLine ("in/take.wave", 1, 48000.0, 0.3, 5);
+    const juce::StringArray arguments { "--batch", path ("in"), path ("out"), "--tail", "0.1" };
+    ASSERT_TRUE (succeeded (render (arguments)));
+    EXPECT_TRUE (render ({ "--show-settings", path ("out/take.wav") }).stdOut.contains ("\ninput file: take.wave\n"));
+
+    // The same recording under the name of its output: already rendered, left as it is.
+    ASSERT_TRUE (file ("in/take.wave").moveFileTo (file ("in/take.wav")));
+    const auto again = render (arguments);
+    ASSERT_TRUE (succeeded (again));
+    EXPECT_TRUE (again.stdErr.contains ("Rendered 0, skipped 1, failed 0 of 1 file in ")) << again.stdErr;
+}

@@ -445,10 +445,18 @@ TEST_F (RendererTest, TheFileRecordsWhatMadeItAndShowsItBack)
                              "tail: 0.5 s\n"
                              "format: 16-bit\n"
                              "block: 512\n"
+                             "input file: line.wav\n"
                              "input SHA-256: " + hex + "\n");
 
     // It is the file's INFO comment, which audio editors show, beside the software's name.
     const auto out = readWav (file ("out.wav"));
     EXPECT_EQ (out.metadata.getValue ("ICMT", {}) + "\n", shown.stdOut);
     EXPECT_EQ (out.metadata.getValue ("ISFT", {}), "Palewick Wraithtone Effect 1.0.0");
+
+    // The name, never its folder, and on one line whatever it holds.
+    ASSERT_TRUE (file ("sub").createDirectory());
+    ASSERT_TRUE (file ("line.wav").copyFileTo (file ("sub/odd\nname.wav")));
+    ASSERT_TRUE (succeeded (render ({ path ("sub/odd\nname.wav"), path ("odd.wav"), "--tail", "0.1" })));
+    const auto odd = render ({ "--show-settings", path ("odd.wav") });
+    EXPECT_TRUE (odd.stdOut.contains ("\ninput file: odd?name.wav\ninput SHA-256: " + hex + "\n")) << odd.stdOut;
 }

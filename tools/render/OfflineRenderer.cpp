@@ -195,9 +195,10 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
     // left as it is at the cost of reading two headers and hashing its input.
     auto latency = static_cast<juce::int64> (WRTXProcessor::latencyFor (rate, 0, settings.plain (WRTXParameterIds::live) > 0.5f));
     auto leadIn = leadInSamples (rate, static_cast<int> (latency));
-    auto provenance = Provenance::describe (settings, options, bits, static_cast<double> (leadIn) / rate, digest);
+    auto provenance = Provenance::describe (settings, options, bits, static_cast<double> (leadIn) / rate, input.getFileName(), digest);
 
-    if (skipDone && ! target->isStream() && Provenance::readFrom (target->destination()) == provenance)
+    const auto recorded = skipDone && ! target->isStream() ? Provenance::readFrom (target->destination()) : std::nullopt;
+    if (recorded.has_value() && Provenance::sameRender (*recorded, provenance))
     {
         target->discard();
         outcome.status = Outcome::Status::skipped;
@@ -218,7 +219,7 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
     {
         latency = reported;
         leadIn = leadInSamples (rate, static_cast<int> (latency));
-        provenance = Provenance::describe (settings, options, bits, static_cast<double> (leadIn) / rate, digest);
+        provenance = Provenance::describe (settings, options, bits, static_cast<double> (leadIn) / rate, input.getFileName(), digest);
     }
     outcome.voiceOffsetSeconds = static_cast<double> (leadIn) / rate;
     const auto block = options.blockSize;

@@ -21,6 +21,8 @@ namespace
         return text == "-0" ? juce::String ("0") : text;
     }
 
+    const juce::String nameLabel = "input file: ";
+
     juce::String bitsText (int bits) { return bits == 32 ? juce::String ("32-bit float") : juce::String (bits) + "-bit"; }
 } // namespace
 
@@ -30,7 +32,7 @@ juce::String Provenance::software()
 }
 
 juce::String Provenance::describe (const EffectSettings& settings, const RenderOptions& options, int bits, double leadInSeconds,
-                                   const juce::String& inputDigest)
+                                   const juce::String& inputName, const juce::String& inputDigest)
 {
     juce::StringArray lines;
     lines.add (software());
@@ -52,8 +54,26 @@ juce::String Provenance::describe (const EffectSettings& settings, const RenderO
                                                                 : number (options.tail.seconds) + " s"));
     lines.add ("format: " + bitsText (bits));
     lines.add ("block: " + juce::String (options.blockSize));
+    // One line whatever the name holds: a control character (a newline, say) shows as '?'.
+    auto name = inputName;
+    for (juce::juce_wchar c = 1; c < 32; ++c)
+        name = name.replaceCharacter (c, '?');
+    lines.add (nameLabel + name);
     lines.add ("input SHA-256: " + inputDigest);
     return lines.joinIntoString ("\n");
+}
+
+bool Provenance::sameRender (const juce::String& a, const juce::String& b)
+{
+    const auto withoutName = [] (const juce::String& text)
+    {
+        auto lines = juce::StringArray::fromLines (text);
+        for (int i = lines.size(); --i >= 0;)
+            if (lines[i].startsWith (nameLabel))
+                lines.remove (i);
+        return lines.joinIntoString ("\n");
+    };
+    return withoutName (a) == withoutName (b);
 }
 
 std::optional<juce::String> Provenance::readFrom (const juce::File& file)
