@@ -3,6 +3,8 @@
 
 #include "tests/tools/RenderFixture.h"
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sodium.h>
 #include <sys/stat.h>
@@ -221,6 +223,76 @@ TEST_F (RendererTest, AFileCutShortRendersWhatItHoldsWithAWarning)
     EXPECT_EQ (none.exitCode, 1);
     EXPECT_EQ (none.stdErr, "The input file \"" + path ("empty.wav") + "\" is cut short: its header promises 0.5 s of audio, but none of it is there.\n");
     EXPECT_FALSE (file ("none.wav").exists());
+}
+
+namespace
+{
+    // The WAV with a chunk of ours put in after its format chunk, the RIFF size made whole again.
+    juce::MemoryBlock withChunk (const juce::MemoryBlock& wav, const char* id, const std::string& text)
+    {
+        const auto* bytes = static_cast<const char*> (wav.getData());
+        const auto formatSize = static_cast<size_t> (juce::ByteOrder::littleEndianInt (bytes + 16));
+        const auto after = 12 + 8 + formatSize + (formatSize & 1);
+
+        juce::MemoryOutputStream out;
+        out.write (bytes, after);
+        out.write (id, 4);
+        out.writeInt (static_cast<int> (text.size()));
+        out.write (text.data(), text.size());
+        if (text.size() % 2 != 0)
+            out.writeByte (0);
+        out.write (bytes + after, wav.getSize() - after);
+
+        auto block = out.getMemoryBlock();
+        const auto riffSize = static_cast<juce::uint32> (block.getSize() - 8);
+        std::memcpy (static_cast<char*> (block.getData()) + 4, &riffSize, 4);
+        return block;
+    }
+} // namespace
+
+TEST_F (RendererTest, AnXmlChunkTheFrameworkCannotParseSafelyIsLeftUnreadAndTheLineStillRenders)
+{
+    writeWav (file ("line.wav"), spokenLine (1, 48000.0, 0.3, 9), 48000.0);
+    ASSERT_TRUE (succeeded (render ({ path ("line.wav"), path ("plain.wav"), "--tail", "0.1" })));
+    const auto plain = readWav (file ("plain.wav"));
+
+    // The framework's XML parser never returns from an instruction inside an element, and its WAV
+    // reader parses iXML and axml: before, this file hung the renderer (and a batch) for good. Run
+    // under a time limit, so that such a hang fails here instead of stalling the suite.
+    struct Case
+    {
+        const char* id;
+        std::string text;
+        bool warns;
+    };
+    const Case cases[] {
+        { "iXML", "<?xml version=\"1.0\"?><BWFXML><?x?>b</BWFXML>", true },
+        { "axml", "<ebuCore><?pi?></ebuCore>", true },
+        { "iXML", "<BWFXML><NOTE>\xff\xfe</NOTE></BWFXML>", true },  // not UTF-8
+        { "iXML", "<?xml version=\"1.0\"?><BWFXML><PROJECT>ghosts</PROJECT></BWFXML>", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " chunk of " + juce::String (c.text.size()) + " bytes");
+        const auto bytes = withChunk (bytesOf (file ("line.wav")), c.id, c.text);
+        ASSERT_TRUE (file ("chunk.wav").replaceWithData (bytes.getData(), bytes.getSize()));
+
+        ProgramRun run ({ "/usr/bin/timeout", "60", WRTX_RENDER_BINARY, path ("chunk.wav"), path ("out.wav"), "--tail", "0.1", "-q" });
+        run.finish();
+        ASSERT_TRUE (succeeded (run));
+        EXPECT_EQ (run.stdErr.contains ("has an " + juce::String (c.id) + " chunk whose text cannot be read safely; rendering without reading it."),
+                   c.warns) << run.stdErr;
+
+        const auto out = readWav (file ("out.wav"));
+        ASSERT_EQ (out.length(), plain.length());
+        for (int i = 0; i < out.length(); ++i)
+            ASSERT_EQ (out.samples.getSample (0, i), plain.samples.getSample (0, i)) << i;
+
+        // Nor does asking what made a file hang on it.
+        ProgramRun shown ({ "/usr/bin/timeout", "60", WRTX_RENDER_BINARY, "--show-settings", path ("chunk.wav") });
+        shown.finish();
+        EXPECT_EQ (shown.exitCode, 1) << shown.stdErr;
+    }
 }
 
 TEST_F (RendererTest, AFloatInputKeepsItsPeaksAboveFullScaleAndOtherFormatsCanBeAskedFor)

@@ -6,6 +6,7 @@
 #include "plugin/PluginProcessor.h"
 #include "tools/render/AudioFileExtent.h"
 #include "tools/render/ExactWavWriter.h"
+#include "tools/render/GuardedWavStream.h"
 #include "tools/render/InputFormats.h"
 #include "tools/render/OutputAssembler.h"
 #include "tools/render/OutputTarget.h"
@@ -28,7 +29,7 @@ namespace
     // The file's length and the voice's cue, for the report of an output left as it was.
     void describeExisting (const juce::File& file, OfflineRenderer::Outcome& outcome)
     {
-        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (new juce::FileInputStream (file), true));
+        std::unique_ptr<juce::AudioFormatReader> reader (juce::WavAudioFormat().createReaderFor (new GuardedWavStream (file), true));
         if (reader == nullptr || ! (reader->sampleRate > 0.0))
             return;
         outcome.outputSeconds = static_cast<double> (reader->lengthInSamples) / reader->sampleRate;
@@ -141,8 +142,12 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader;
-    if (auto stream = std::make_unique<juce::FileInputStream> (input); stream->openedOk())
+    juce::StringArray hiddenChunks;
+    if (auto stream = std::make_unique<GuardedWavStream> (input); stream->openedOk())
+    {
+        hiddenChunks = stream->hiddenChunks();
         reader.reset (formats.createReaderFor (std::move (stream)));
+    }
 
     if (reader == nullptr)
     {
@@ -165,6 +170,9 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
     // stopped early: the audio is the user's, and silence in place of the missing part would
     // pass for sound that was there.
     juce::String warning;  // told once the file is known to render, not for one left as it is
+    if (! hiddenChunks.isEmpty())
+        warning = "The input file " + quoted (input) + " has " + (hiddenChunks.size() == 1 ? "an " + hiddenChunks[0] + " chunk" : "XML chunks")
+                  + " whose text cannot be read safely; rendering without reading it.";
     const auto present = AudioFileExtent::framesPresent (input, inputLength, channels * static_cast<int> (reader->bitsPerSample / 8));
     if (present < inputLength)
     {
@@ -172,8 +180,8 @@ OfflineRenderer::Outcome OfflineRenderer::render (const juce::File& input, const
         if (present <= 0)
             return fail ("The input file " + quoted (input) + " is cut short: its header promises " + seconds (inputLength)
                          + " of audio, but none of it is there.");
-        warning = "The input file " + quoted (input) + " is cut short: its header promises " + seconds (inputLength) + " of audio, "
-                  + seconds (present) + " are there; rendering those " + seconds (present) + ".";
+        warning << (warning.isEmpty() ? "" : " ") << "The input file " << quoted (input) << " is cut short: its header promises "
+                << seconds (inputLength) << " of audio, " << seconds (present) << " are there; rendering those " << seconds (present) << ".";
         inputLength = present;
     }
     outcome.inputSeconds = static_cast<double> (inputLength) / rate;

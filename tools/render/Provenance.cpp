@@ -1,5 +1,7 @@
 #include "tools/render/Provenance.h"
 
+#include "tools/render/GuardedWavStream.h"
+
 #include "plugin/Parameters.h"
 #include "product/Product.h"
 
@@ -81,7 +83,7 @@ std::optional<juce::String> Provenance::readFrom (const juce::File& file)
     if (! file.existsAsFile())
         return std::nullopt;
 
-    auto stream = std::make_unique<juce::FileInputStream> (file);
+    auto stream = std::make_unique<GuardedWavStream> (file);  // any file may be named, also one that is not ours
     if (! stream->openedOk())
         return std::nullopt;
 
